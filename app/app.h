@@ -38,6 +38,7 @@ inline constexpr int ID_SETTINGS = 101;
 inline constexpr int ID_OPEN_LOG = 102;
 inline constexpr int ID_EXIT = 103;
 inline constexpr int ID_COPY_LAST_TEXT = 104;
+inline constexpr int ID_MODEL_PAGE = 105;  // the settings window at its model page
 // The history submenu's items: ID_HISTORY_FIRST + i is the i-th newest text.
 inline constexpr int ID_HISTORY_FIRST = 120;
 inline constexpr UINT_PTR kStillWorkingTimer = 1;
@@ -71,6 +72,9 @@ struct AppSurroundings {
     // The graphics card is checked in a process of this executable (the
     // program's own --gpu-check) before a model first loads on it.
     bool checkGpuInAProcess = false;
+    // Whether a model file is there; a first start without one opens the
+    // settings window where a model is downloaded. Present when empty.
+    std::function<bool()> modelPresent;
 };
 AppSurroundings programAppSurroundings(TranscriptionService& service);
 
@@ -91,6 +95,8 @@ public:
 
     bool addTrayIcon();
     void setTrayTip(const std::wstring& text);
+    // The cycle's tip, or model work's while the cycle is idle.
+    void showTip();
     void showBalloon(const std::wstring& title, const std::wstring& text, DWORD icon);
     void showTrayMenu();
 
@@ -158,6 +164,8 @@ private:
     StatusOverlay overlay;
     SettingsWindow settingsWindow;
     ForegroundWatch foregroundWatch;  // where the tray menu's commands belong
+    std::wstring cycleTip;  // the tray tip the cycle asked for last
+    std::wstring workTip;   // model work's, while it runs
     bool runEnded = false;
     bool recorderRunning = false;
     bool cancelRegistered = false;

@@ -12,6 +12,7 @@
 #include "insert/insert_text.h"
 #include "settings/settings_file.h"
 #include "ui/interface_script.h"
+#include "ui/model_download_texts.h"
 
 UINT msgTaskbarCreated = 0;
 UINT msgShowSettings = 0;
@@ -49,7 +50,14 @@ bool App::init(HINSTANCE instance) {
     registerHotkey();
     settingsWindow.setOnSaved([this](const Settings& saved) { applySettings(saved); });
     settingsWindow.setHotkeyTaker([this](const Settings& wanted) { return takeHotkey(wanted); });
-    settingsWindow.setOnModelReplaced([this] { run(cycle::ModelReplaced{}); });
+    settingsWindow.setOnModelReplaced([this](bool downloaded) {
+        run(cycle::ModelReplaced{});
+        if (downloaded) showBalloon(kModelReadyTitle, kModelReadyText, NIIF_INFO);
+    });
+    settingsWindow.setOnWorkProgress([this](const std::wstring& tip) {
+        workTip = tip;
+        showTip();
+    });
     if (!settings.didOnboard) {
         settings.didOnboard = true;
         if (settings.autoStart && runsFromTemporaryFolder()) {
@@ -59,7 +67,9 @@ bool App::init(HINSTANCE instance) {
         if (surroundings.settingsWindow.setAutostart) surroundings.settingsWindow.setAutostart(settings.autoStart);
         if (surroundings.settingsWindow.saveSettings) surroundings.settingsWindow.saveSettings(settings);
         run(cycle::SettingsChanged{settings});
-        PostMessageW(handle(), WM_COMMAND, ID_SETTINGS, 0);
+        // Without a model nothing works: the window opens where one is downloaded.
+        const bool modelPresent = !surroundings.modelPresent || surroundings.modelPresent();
+        PostMessageW(handle(), WM_COMMAND, modelPresent ? ID_SETTINGS : ID_MODEL_PAGE, 0);
     }
     service.setUseGpu(settings.useGpu);
     service.setIdleUnloadSeconds(settings.idleUnloadSeconds);
@@ -81,7 +91,8 @@ bool App::init(HINSTANCE instance) {
         checkModel(true);  // the model loads afresh, and the card is checked first
     });
     checkModel();
-    setTrayTip(cycle.idleTip());
+    cycleTip = cycle.idleTip();
+    showTip();
     return true;
 }
 
@@ -149,6 +160,9 @@ LRESULT App::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             takeAskedAt = messageTimeOnAudioClock();
             // The command belongs to the window the user was writing in before the click.
             run(cycle::TrayToggle{userWindow(foregroundWatch.userWindow())});
+            break;
+        case ID_MODEL_PAGE:
+            settingsWindow.open(hInstance, currentSettings(), SettingsPage::Model);
             break;
         case ID_SETTINGS:
             settingsWindow.open(hInstance, currentSettings());

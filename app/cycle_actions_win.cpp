@@ -81,7 +81,8 @@ std::optional<cycle::Event> App::carryOut(const cycle::Action& action) {
                 return {};
             },
             [&](const TrayTip& a) -> Outcome {
-                setTrayTip(a.text);
+                cycleTip = a.text;
+                showTip();
                 return {};
             },
             [&](const PlayCue& a) -> Outcome {

@@ -10,6 +10,10 @@
 #include "app/text_choice.h"
 #include "diag/log_io.h"
 #include "diag/encoding.h"
+#include "diag/folders.h"
+#include "engine/recognition_threads.h"
+#include "model/hub_transfer_win.h"
+#include "model/model_fetch.h"
 #include "engine/model_location.h"
 #include "model/model_info.h"
 #include "settings/settings_file.h"
@@ -65,6 +69,25 @@ SettingsSurroundings programSettingsSurroundings() {
     surroundings.modelTarget = [] { return writableModelTarget(); };
     surroundings.textExample = [](const Settings& settings) { return textExample(settings); };
     surroundings.recognitionDevice = [](bool useGpu) { return recognitionDeviceText(useGpu, GpuCheck::keptVerdict()); };
+    surroundings.ask = [](HWND owner, const std::wstring& text, const std::wstring& caption) {
+        return MessageBoxW(owner, shown(text).c_str(), shown(caption).c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    };
+    surroundings.hubSource = [](std::function<bool()> stopped) -> std::unique_ptr<HttpSource> {
+        return std::make_unique<WinHttpSource>(std::move(stopped));
+    };
+    surroundings.partStore = [](const std::filesystem::path& path) { return std::make_unique<WindowsPartFile>(path); };
+    surroundings.downloadsFolder = [] {
+        const std::wstring local = localAppFolder();
+        return local.empty() ? local : local + L"\\" + kDownloadsFolderName;
+    };
+    surroundings.computerShape = [] {
+        MEMORYSTATUSEX memory{sizeof(memory)};
+        const bool measured = GlobalMemoryStatusEx(&memory) != FALSE;
+        const ProcessorCounts processors = processorCounts();
+        const std::optional<GpuVerdict> card = GpuCheck::keptVerdict();
+        return ComputerShape{processors.physicalCores != 0 ? processors.physicalCores : processors.logical,
+                             measured ? memory.ullTotalPhys : 0, card && card->state == GpuState::Usable};
+    };
     return surroundings;
 }
 
@@ -78,5 +101,6 @@ AppSurroundings programAppSurroundings(TranscriptionService& service) {
     surroundings.settingsWindow = programSettingsSurroundings();
     surroundings.playCue = [](Cue cue) { playCueSound(GetModuleHandleW(nullptr), cue); };
     surroundings.checkGpuInAProcess = true;
+    surroundings.modelPresent = [] { return !findModelFile().empty(); };
     return surroundings;
 }

@@ -58,6 +58,8 @@ void App::setTrayTip(const std::wstring& text) {
     surroundings.notifyIcon(NIM_MODIFY, nid);
 }
 
+void App::showTip() { setTrayTip(!workTip.empty() && !isRecording() && !isBusy() ? workTip : cycleTip); }
+
 void App::showBalloon(const std::wstring& title, const std::wstring& text, DWORD icon) {
     if (!trayAdded) return;
     // A copy: the next tooltip change must not show the balloon again.

@@ -8,7 +8,8 @@
 
 inline constexpr wchar_t kModelFileName[] = L"ggml-veltostt.bin";
 
-inline constexpr wchar_t kModelMissingText[] = L"Model fayli topilmadi. Ilovani qayta o'rnating.";
+inline constexpr wchar_t kModelMissingText[] =
+    L"Model fayli topilmadi. Sozlamalarning \"Model\" sahifasida o'zbek modelini yuklab oling.";
 inline constexpr wchar_t kModelPathUnusableText[] =
     L"Model yo'lida qo'llab-quvvatlanmaydigan belgilar bor.\nIlovani lotin harfli papkaga o'rnating.";
 

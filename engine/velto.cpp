@@ -15,7 +15,7 @@
 
 #include "diag/encoding.h"
 #include "diag/folders.h"
-#include "engine/model_file_check.h"
+#include "model/model_file_check.h"
 #include "engine/prompt_fit.h"
 #include "engine/velto_internal.h"
 #include "engine/velto_params.h"

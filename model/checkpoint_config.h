@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/model_layout.h"
+#include "model/model_layout.h"
 
 struct ConfigReading {
     ModelHeader header;  // ftype left 0: the caller chooses the type

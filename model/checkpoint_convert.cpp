@@ -6,12 +6,13 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include <ggml.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/model_layout.h"
+#include "model/model_layout.h"
 #include "model/checkpoint_config.h"
 #include "model/checkpoint_names.h"
 #include "model/mel_filters.h"
@@ -29,7 +30,9 @@ struct Located {
 
 std::string utf8(const fs::path& path) { return utf8Of(path); }
 
-ConvertOutcome badInput(const std::string& error) { return {kConvertBadInput, error}; }
+ConvertOutcome badInput(const std::string& error, ConvertProblem problem = ConvertProblem::None) {
+    return {kConvertBadInput, error, problem};
+}
 
 bool readWhole(const fs::path& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
@@ -47,8 +50,8 @@ std::string shapeText(const std::vector<std::uint64_t>& shape) {
 }
 
 // Every tensor of the checkpoint by name, from one file or from the shards
-// its index names; "" or what is wrong.
-std::string locateTensors(const fs::path& folder, std::map<std::string, Located>& tensors) {
+// its index names; "" or what is wrong, with its kind where it has one.
+std::string locateTensors(const fs::path& folder, std::map<std::string, Located>& tensors, ConvertProblem& kind) {
     std::vector<fs::path> files;
     const fs::path index = folder / "model.safetensors.index.json";
     std::map<std::string, std::string> weightMap;
@@ -69,9 +72,11 @@ std::string locateTensors(const fs::path& folder, std::map<std::string, Located>
     } else if (fs::exists(folder / "model.safetensors")) {
         files.push_back(folder / "model.safetensors");
     } else if (fs::exists(folder / "pytorch_model.bin")) {
+        kind = ConvertProblem::OnlyPytorch;
         return utf8(folder / "pytorch_model.bin") +
                ": the PyTorch format is not read (it can run code); download the .safetensors files instead";
     } else {
+        kind = ConvertProblem::NoWeights;
         return utf8(folder) + ": no model.safetensors or model.safetensors.index.json";
     }
     for (const fs::path& file : files) {
@@ -151,16 +156,20 @@ ConvertOutcome convertCheckpoint(const std::string& folderName, const std::strin
                                  const ConvertProgress& progress) {
     const fs::path folder = pathOf(folderName);
     std::string config, vocab;
-    for (const auto& [file, text] : {std::pair{"config.json", &config}, std::pair{"vocab.json", &vocab}}) {
-        if (!readWhole(folder / file, *text)) return badInput(utf8(folder / file) + ": cannot be read");
+    for (const auto& [file, text, kind] : {std::tuple{"config.json", &config, ConvertProblem::NoConfig},
+                                           std::tuple{"vocab.json", &vocab, ConvertProblem::BadVocabulary}}) {
+        if (!readWhole(folder / file, *text)) return badInput(utf8(folder / file) + ": cannot be read", kind);
     }
     const ConfigReading dimensions = readCheckpointConfig(config);
-    if (!dimensions.error.empty()) return badInput(utf8(folder / "config.json") + ": " + dimensions.error);
+    if (!dimensions.error.empty())
+        return badInput(utf8(folder / "config.json") + ": " + dimensions.error, ConvertProblem::BadConfig);
     const VocabularyReading vocabulary = readCheckpointVocabulary(vocab, dimensions.header.nVocab);
-    if (!vocabulary.error.empty()) return badInput(utf8(folder / "vocab.json") + ": " + vocabulary.error);
+    if (!vocabulary.error.empty())
+        return badInput(utf8(folder / "vocab.json") + ": " + vocabulary.error, ConvertProblem::BadVocabulary);
 
     std::map<std::string, Located> tensors;
-    if (const std::string problem = locateTensors(folder, tensors); !problem.empty()) return badInput(problem);
+    ConvertProblem kind = ConvertProblem::None;
+    if (const std::string problem = locateTensors(folder, tensors, kind); !problem.empty()) return badInput(problem, kind);
     std::vector<std::pair<TensorLayout, Located>> plan;
     for (const TensorLayout& layout : modelTensors(dimensions.header)) {
         const std::string name = checkpointNameOf(layout.name);

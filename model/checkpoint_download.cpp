@@ -91,6 +91,15 @@ DownloadOutcome fetchListing(const CheckpointDownload& download, HttpSource& sou
 
 }  // namespace
 
+std::optional<std::uint64_t> freeSpaceAt(const fs::path& where) {
+    std::error_code error;
+    fs::path existing = where;
+    while (!existing.empty() && !fs::exists(existing, error)) existing = existing.parent_path();
+    const fs::space_info space = fs::space(existing.empty() ? where : existing, error);
+    if (error) return std::nullopt;
+    return space.available;
+}
+
 fs::path downloadFolderFor(const fs::path& downloads, const std::string& repo) {
     std::string name = repo;
     if (const std::size_t slash = name.find('/'); slash != std::string::npos) name.replace(slash, 1, "--");

@@ -58,6 +58,9 @@ using PartStoreMaker = std::function<std::unique_ptr<PartStore>(const std::files
 // Free bytes where a path is; empty when it cannot be told.
 using FreeSpace = std::function<std::optional<std::uint64_t>(const std::filesystem::path&)>;
 
+// The free bytes the file system reports where a path is (its nearest
+// existing folder); the FreeSpace the program and the tool use.
+std::optional<std::uint64_t> freeSpaceAt(const std::filesystem::path& where);
 // The folder of a repository's download under the downloads folder.
 std::filesystem::path downloadFolderFor(const std::filesystem::path& downloads, const std::string& repo);
 // The result of fetching one file as the whole download's.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/model_layout.h"
+#include "model/model_layout.h"
 
 // "encoder.blocks.3.attn.query.weight" -> "model.encoder.layers.3.self_attn.q_proj.weight".
 std::string checkpointNameOf(const std::string& whisperName);

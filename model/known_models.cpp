@@ -7,9 +7,9 @@ constexpr std::uint64_t kMegabyte = 1000 * 1000;
 // Sizes from the base model's parameters: F32 weights (4 bytes each) and
 // q8_0 (about 1.06 bytes each).
 constexpr KnownModel kModels[] = {
-    {"whiteh4t/navo-uz", "medium", 3056 * kMegabyte, 823 * kMegabyte, "9.64 % (test set not named)", "Apache-2.0"},
-    {"Makhmud/whisper-uzbek", "small", 967 * kMegabyte, 264 * kMegabyte, "34.93 % (Common Voice 11)", "Apache-2.0"},
-    {"shivkumarganesh/whisper-small-uz-v1", "small", 967 * kMegabyte, 264 * kMegabyte, "25.79 % (Common Voice 11 test)",
+    {"whiteh4t/navo-uz", "medium", 3056 * kMegabyte, 823 * kMegabyte, "9.64 %", nullptr, "Apache-2.0"},
+    {"Makhmud/whisper-uzbek", "small", 967 * kMegabyte, 264 * kMegabyte, "34.93 %", "Common Voice 11", "Apache-2.0"},
+    {"shivkumarganesh/whisper-small-uz-v1", "small", 967 * kMegabyte, 264 * kMegabyte, "25.79 %", "Common Voice 11 test",
      "Apache-2.0"},
 };
 

@@ -14,7 +14,8 @@ struct KnownModel {
     const char* base;               // the whisper size it was tuned from
     std::uint64_t downloadBytes;    // the safetensors weights, about
     std::uint64_t modelBytes;       // the q8_0 file made of them, about
-    const char* wordErrorRate;      // as the card states it, with its test set
+    const char* wordErrorRate;      // as the card states it
+    const char* testSet;            // the card's test set; nullptr when it names none
     const char* licence;
 };
 

@@ -12,7 +12,7 @@ namespace {
 
 ConvertOutcome copyModelFile(const std::string& chosen, const std::string& target, const ConvertProgress& progress) {
     const ModelDescription model = describeModelFile(chosen);
-    if (!model.error.empty()) return {kConvertBadInput, model.error};
+    if (!model.error.empty()) return {kConvertBadInput, model.error, model.problem};
     std::error_code same;
     if (fs::equivalent(pathOf(chosen), pathOf(target), same)) return {};
     std::ifstream in(pathOf(chosen), std::ios::binary);

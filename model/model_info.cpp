@@ -6,7 +6,7 @@
 
 #include <ggml.h>
 
-#include "engine/model_file_check.h"
+#include "model/model_file_check.h"
 #include "model/model_output.h"
 
 namespace {
@@ -57,10 +57,13 @@ ModelDescription describeModelFile(const std::string& path) {
     if (failed || !in.read(reinterpret_cast<char*>(fields), sizeof fields) ||
         static_cast<std::uint32_t>(fields[0]) != kModelMagic) {
         model.error = path + ": not a whisper model file";
+        model.problem = ConvertProblem::NotWhisperFile;
         return model;
     }
     if (const std::string problem = checkModelFile(path.c_str()); !problem.empty()) {
         model.error = path + ": " + problem;
+        // The library loads such a file and fails at the first recognition.
+        if (fields[11] % kQuantVersionFactor == GGML_FTYPE_ALL_F32) model.problem = ConvertProblem::UnsupportedFile;
         return model;
     }
     ModelHeader& h = model.header;

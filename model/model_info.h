@@ -8,12 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/model_layout.h"
+#include "model/model_layout.h"
+#include "model/model_output.h"
 
 struct ModelDescription {
     ModelHeader header;
     std::uint64_t fileBytes = 0;
     std::string error;  // English; "" when the file passed the check
+    ConvertProblem problem = ConvertProblem::None;  // with an error: NotWhisperFile, UnsupportedFile or none
 };
 
 // path in UTF-8.

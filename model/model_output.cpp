@@ -1,6 +1,6 @@
 #include "model/model_output.h"
 
-#include "engine/model_file_check.h"
+#include "model/model_file_check.h"
 
 namespace fs = std::filesystem;
 

@@ -13,9 +13,24 @@ inline constexpr int kConvertBadInput = 2;
 inline constexpr int kConvertCannotWrite = 3;
 inline constexpr int kConvertStopped = 130;  // as a shell reports Ctrl+C
 
+// What was wrong with the input, where the work could tell: the window
+// explains each in words of its own. Input refused without a kind is damaged
+// (a file cut short, tensors that do not fit).
+enum class ConvertProblem {
+    None,
+    NotWhisperFile,   // a picked file that is no whisper model file
+    UnsupportedFile,  // a whisper file the library cannot run (all-F32)
+    OnlyPytorch,      // the folder has pytorch_model.bin instead of safetensors
+    NoConfig,
+    BadConfig,        // config.json is not a whisper model's
+    BadVocabulary,    // vocab.json missing or wrong
+    NoWeights,        // neither model.safetensors nor an index
+};
+
 struct ConvertOutcome {
     int exitCode = 0;   // 0, kConvertBadInput, kConvertCannotWrite or kConvertStopped
     std::string error;  // English, naming the file and what is wrong
+    ConvertProblem problem = ConvertProblem::None;  // with kConvertBadInput
 };
 
 // Hears the share of the work done (0 to 1) after each tensor; false stops

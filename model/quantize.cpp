@@ -10,7 +10,7 @@
 #include <common-ggml.h>
 #include <ggml.h>
 
-#include "engine/model_layout.h"
+#include "model/model_layout.h"
 
 namespace {
 

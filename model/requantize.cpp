@@ -6,8 +6,8 @@
 
 #include <ggml.h>
 
-#include "engine/model_file_check.h"
-#include "engine/model_layout.h"
+#include "model/model_file_check.h"
+#include "model/model_layout.h"
 #include "model/whisper_file_writer.h"
 
 namespace fs = std::filesystem;

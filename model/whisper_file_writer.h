@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/model_layout.h"
+#include "model/model_layout.h"
 #include "model/quantize.h"
 
 // The header's ftype for a file of this weight type (with the library's

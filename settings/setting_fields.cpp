@@ -36,6 +36,8 @@ const SettingField kFields[] = {
     textField(L"vocabulary", &Settings::vocabulary, false, true),
     numberField<&Settings::liveAfterSeconds>(L"live.afterSeconds", kLiveSeconds),
     choiceField<&Settings::interfaceLanguage>(L"ui.language", 2),
+    textField(L"model.hub", &Settings::modelHub, true),
+    flagField<&Settings::keepCheckpoint>(L"model.keepCheckpoint"),
 };
 
 std::int64_t defaultNumber(const SettingField& field) { return field.number(Settings{}); }

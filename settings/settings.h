@@ -76,6 +76,9 @@ struct Settings {
     // Recognition in parts from this many seconds of a take on; 0: whole takes only.
     std::int32_t liveAfterSeconds = kDefaultLiveAfterSeconds;
     InterfaceLanguage interfaceLanguage = InterfaceLanguage::Latin;
+    // Where models are downloaded from: the hub, or a mirror of it.
+    std::wstring modelHub = L"https://huggingface.co";
+    bool keepCheckpoint = false;  // a downloaded checkpoint stays after its conversion
 
     // The hotkey as the user sees it, for instance "Ctrl+Alt+D".
     std::wstring hotkeyLabel() const;

@@ -121,35 +121,26 @@ Settings withFormValues(Settings copy, const SettingsForm& form) {
     return copy;
 }
 
-std::wstring modelImportFailureText(int exitCode, const std::string& detail) {
-    struct Reason {
-        const char* clue;  // in the tool's English message
-        const wchar_t* text;
-    };
-    static constexpr Reason kReasons[] = {
-        {".safetensors files instead",
-         L"Papkada faqat pytorch_model.bin bor. Vornika bu formatni o'qimaydi: uning o'rniga\n"
-         L"model.safetensors faylini (yoki barcha .safetensors qismlarini) yuklab oling."},
-        {"config.json: cannot be read",
-         L"Papkada config.json topilmadi. Hugging Face papkasidagi config.json, vocab.json\n"
-         L"va .safetensors fayllarini bitta papkaga yuklab oling."},
-        {"config.json", L"Papkadagi config.json whisper modelining sozlamalari emas yoki buzilgan."},
-        {"no model.safetensors", L"Papkada model.safetensors fayli topilmadi."},
-        {"vocab.json", L"Papkadagi vocab.json fayli yo'q yoki buzilgan."},
-        {"not a whisper model file", L"Tanlangan fayl whisper modeli emas."},
-        {"all-F32", L"F32 turidagi model fayllari ishlamaydi: f16 yoki q8_0 modelini tanlang."},
-    };
-    std::wstring reason;
-    if (exitCode == kConvertCannotWrite) {
-        reason = L"Modelni yozib bo'lmadi. Diskda joy bormi?";
-    } else {
-        reason = L"Model yaroqsiz: fayllar to'liq yuklanmagan yoki whisper modeli emas.";
-        for (const Reason& candidate : kReasons) {
-            if (detail.find(candidate.clue) != std::string::npos) {
-                reason = candidate.text;
-                break;
-            }
-        }
+std::wstring modelImportFailureText(const ConvertOutcome& outcome) {
+    const wchar_t* reason = L"Model yaroqsiz: fayllar to'liq yuklanmagan yoki whisper modeli emas.";
+    switch (outcome.problem) {
+    case ConvertProblem::OnlyPytorch:
+        reason = L"Papkada faqat pytorch_model.bin bor. Vornika bu formatni o'qimaydi: uning o'rniga\n"
+                 L"model.safetensors faylini (yoki barcha .safetensors qismlarini) yuklab oling.";
+        break;
+    case ConvertProblem::NoConfig:
+        reason = L"Papkada config.json topilmadi. Hugging Face papkasidagi config.json, vocab.json\n"
+                 L"va .safetensors fayllarini bitta papkaga yuklab oling.";
+        break;
+    case ConvertProblem::BadConfig: reason = L"Papkadagi config.json whisper modelining sozlamalari emas yoki buzilgan."; break;
+    case ConvertProblem::NoWeights: reason = L"Papkada model.safetensors fayli topilmadi."; break;
+    case ConvertProblem::BadVocabulary: reason = L"Papkadagi vocab.json fayli yo'q yoki buzilgan."; break;
+    case ConvertProblem::NotWhisperFile: reason = L"Tanlangan fayl whisper modeli emas."; break;
+    case ConvertProblem::UnsupportedFile:
+        reason = L"F32 turidagi model fayllari ishlamaydi: f16 yoki q8_0 modelini tanlang.";
+        break;
+    case ConvertProblem::None: break;
     }
-    return reason + L"\n\nHozirgi model o'zgarmadi.\n\nTafsilot: " + fromUtf8(detail);
+    if (outcome.exitCode == kConvertCannotWrite) reason = L"Modelni yozib bo'lmadi. Diskda joy bormi?";
+    return std::wstring(reason) + L"\n\nHozirgi model o'zgarmadi.\n\nTafsilot: " + fromUtf8(outcome.error);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/microphones.h"
+#include "model/model_output.h"
 #include "settings/settings.h"
 #include "ui/geometry.h"
 
@@ -46,6 +47,11 @@ inline constexpr int kHotkeyWinBoxId = 226;
 inline constexpr int kPageTabsId = 227;
 inline constexpr int kModelProgressLabelId = 228;
 inline constexpr int kLanguageComboId = 229;
+inline constexpr int kKnownModelComboId = 230;
+inline constexpr int kKnownModelDetailsId = 231;
+inline constexpr int kRepositoryEditId = 232;
+inline constexpr int kDownloadButtonId = 233;
+inline constexpr int kHubEditId = 234;
 inline constexpr int kLabelId = -1;
 
 inline constexpr wchar_t kSettingsTitle[] = L"Vornika \u2014 Sozlamalar";
@@ -120,12 +126,13 @@ enum class ControlStyle {
     CheckBox,           // BS_AUTOCHECKBOX | WS_TABSTOP
     OwnerDrawnButton,   // BS_OWNERDRAW | WS_TABSTOP
     MultiLineEdit,      // ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP
+    LineEdit,           // ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP
     DefaultButton,      // BS_DEFPUSHBUTTON | WS_TABSTOP
     TabStopButton,      // WS_TABSTOP
     PathText,           // SS_PATHELLIPSIS | SS_NOPREFIX: a long path keeps its file name
-    Progress,           // a progress bar, shown only while a model is imported
-    WorkText,           // a label, shown only while a model is imported
-    WorkButton,         // WS_TABSTOP, shown only while a model is imported
+    Progress,           // a progress bar, shown only while a model is imported or downloaded
+    WorkText,           // a label, shown only while a model is imported or downloaded
+    WorkButton,         // WS_TABSTOP, shown only while a model is imported or downloaded
     PageTabs,           // the tab strip that switches the pages
 };
 
@@ -135,7 +142,7 @@ constexpr bool isTabStop(ControlStyle style) {
     return style != ControlStyle::Plain && style != ControlStyle::PathText && style != ControlStyle::Progress &&
            style != ControlStyle::WorkText && style != ControlStyle::PageTabs;
 }
-// Shown only while a model import runs.
+// Shown only while model work (an import, a download) runs.
 constexpr bool showsOnlyWhileImporting(ControlStyle style) {
     return style == ControlStyle::Progress || style == ControlStyle::WorkButton || style == ControlStyle::WorkText;
 }
@@ -164,7 +171,7 @@ inline constexpr SettingsPage kDictation = SettingsPage::Dictation, kText = Sett
 // In creation order, which is also the z-order and the tab order. A control
 // that has no text of its own (a combo box, an edit, the hotkey control, a
 // bar) comes right after its label, which screen readers read as its name.
-inline constexpr std::array<SettingsControl, 41> kSettingsControls = {{
+inline constexpr std::array<SettingsControl, 49> kSettingsControls = {{
     {L"SysTabControl32", L"", ControlStyle::PageTabs, kEverywhere, 12, 10, 536, 30, kPageTabsId},
     // Dictation: the hotkey, how it works, Esc, sounds, history, the microphone.
     {L"STATIC", L"Diktovka tugmasi", ControlStyle::Plain, kDictation, 24, 54, 300, 18, kLabelId},
@@ -203,27 +210,38 @@ inline constexpr std::array<SettingsControl, 41> kSettingsControls = {{
     {L"STATIC", L"O'z so'zlarim: ismlar, atamalar (vergul bilan)", ControlStyle::Plain, kText, 24, 284, 500, 18,
      kLabelId},
     {L"EDIT", L"", ControlStyle::MultiLineEdit, kText, 24, 306, 512, 64, kVocabularyEditId, L"vocabulary"},
-    // Model: the file in use, a new one picked, the device that recognises.
+    // Model: the file in use, a new one picked or downloaded (with the work's
+    // progress and its stop), the device that recognises.
     {L"STATIC", L"Model fayli", ControlStyle::Plain, kModel, 24, 54, 300, 18, kLabelId},
-    {L"STATIC", L"", ControlStyle::PathText, kModel, 24, 76, 512, 18, kModelFileId},
-    {L"BUTTON", L"Model tanlash\u2026", ControlStyle::TabStopButton, kModel, 24, 100, 130, 26, kChooseModelButtonId},
-    {L"BUTTON", L"To'xtatish", ControlStyle::WorkButton, kModel, 162, 100, 100, 26, kStopImportButtonId},
-    {L"STATIC", L"Yangi model tayyorlanmoqda", ControlStyle::WorkText, kModel, 24, 134, 300, 18,
+    {L"STATIC", L"", ControlStyle::PathText, kModel, 24, 74, 512, 18, kModelFileId},
+    {L"BUTTON", L"Model tanlash\u2026", ControlStyle::TabStopButton, kModel, 24, 96, 130, 26, kChooseModelButtonId},
+    {L"BUTTON", L"To'xtatish", ControlStyle::WorkButton, kModel, 162, 96, 100, 26, kStopImportButtonId},
+    {L"STATIC", L"Yangi model tayyorlanmoqda", ControlStyle::WorkText, kModel, 24, 128, 512, 18,
      kModelProgressLabelId},
-    {L"msctls_progress32", L"", ControlStyle::Progress, kModel, 24, 156, 402, 16, kModelProgressId},
-    {L"BUTTON", L"Videokartadan foydalanish (tezroq)", ControlStyle::CheckBox, kModel, 24, 190, 500, 22, kGpuBoxId,
+    {L"msctls_progress32", L"", ControlStyle::Progress, kModel, 24, 148, 402, 16, kModelProgressId},
+    {L"STATIC", L"O'zbek modellari", ControlStyle::Plain, kModel, 24, 174, 300, 18, kLabelId},
+    {L"COMBOBOX", L"", ControlStyle::DropDown, kModel, 24, 194, 512, 120, kKnownModelComboId},
+    {L"STATIC", L"", ControlStyle::Plain, kModel, 24, 222, 512, 34, kKnownModelDetailsId},
+    {L"STATIC", L"Repozitoriy", ControlStyle::Plain, kModel, 24, 264, 90, 18, kLabelId},
+    {L"EDIT", L"", ControlStyle::LineEdit, kModel, 116, 260, 236, 24, kRepositoryEditId},
+    {L"BUTTON", L"Model yuklab olish\u2026", ControlStyle::TabStopButton, kModel, 360, 259, 176, 26, kDownloadButtonId},
+    {L"BUTTON", L"Videokartadan foydalanish (tezroq)", ControlStyle::CheckBox, kModel, 24, 296, 500, 22, kGpuBoxId,
      L"useGpu"},
-    {L"STATIC", L"", ControlStyle::Plain, kModel, 24, 216, 356, 36, kGpuStatusId},
-    {L"BUTTON", L"Qayta tekshirish", ControlStyle::TabStopButton, kModel, 388, 216, 148, 26, kGpuRecheckButtonId},
-    // General: starting with Windows, and the way to the donation window.
+    {L"STATIC", L"", ControlStyle::Plain, kModel, 24, 322, 356, 36, kGpuStatusId},
+    {L"BUTTON", L"Qayta tekshirish", ControlStyle::TabStopButton, kModel, 388, 322, 148, 26, kGpuRecheckButtonId},
+    // General: starting with Windows, the interface's script, where models come
+    // from, and the way to the donation window.
     {L"BUTTON", L"Kompyuter yonganda avtomatik ishga tushsin", ControlStyle::CheckBox, kGeneral, 24, 54, 500, 22,
      kAutostartBoxId, L"autoStart"},
     {L"STATIC", L"Dastur oynalari va xabarlari yozuvi", ControlStyle::Plain, kGeneral, 24, 88, 400, 18, kLabelId},
     {L"COMBOBOX", L"", ControlStyle::DropDown, kGeneral, 24, 110, 300, 80, kLanguageComboId, L"ui.language",
      kLanguageItems},
-    {L"STATIC", L"Vornika bepul. Uni qo'llab-quvvatlash mumkin:", ControlStyle::Plain, kGeneral, 24, 156, 500, 18,
+    {L"STATIC", L"Modellar manzili (Hugging Face yoki uning oynasi)", ControlStyle::Plain, kGeneral, 24, 150, 500, 18,
      kLabelId},
-    {L"BUTTON", L"\u2665  Donat qilish", ControlStyle::OwnerDrawnButton, kGeneral, 24, 178, 132, 30, kDonateButtonId},
+    {L"EDIT", L"", ControlStyle::LineEdit, kGeneral, 24, 172, 400, 24, kHubEditId, L"model.hub"},
+    {L"STATIC", L"Vornika bepul. Uni qo'llab-quvvatlash mumkin:", ControlStyle::Plain, kGeneral, 24, 218, 500, 18,
+     kLabelId},
+    {L"BUTTON", L"\u2665  Donat qilish", ControlStyle::OwnerDrawnButton, kGeneral, 24, 240, 132, 30, kDonateButtonId},
     // Under every page.
     {L"BUTTON", L"Saqlash", ControlStyle::DefaultButton, kEverywhere, 322, 382, 100, 30, kSaveButtonId},
     {L"BUTTON", L"Bekor qilish", ControlStyle::TabStopButton, kEverywhere, 430, 382, 118, 30, kCancelButtonId},
@@ -237,7 +255,7 @@ inline constexpr Rect kSettingsPageArea{12, 46, 548, 374};
 // What the user is told when a picked model was not taken (a stop is not
 // told): the reason in Uzbek, that the model in use stays, and the tool's
 // own words for whoever helps them.
-std::wstring modelImportFailureText(int exitCode, const std::string& detail);
+std::wstring modelImportFailureText(const ConvertOutcome& outcome);
 
 // x, y, width and height, each scaled by itself.
 Rect scaledControlRect(const SettingsControl& control, int dpi);

@@ -6,16 +6,18 @@
 
 #include "diag/encoding.h"
 #include "diag/log.h"
+#include "diag/text_trim.h"
 #include "settings/setting_fields.h"
+#include "model/model_import.h"
 #include "ui/interface_script.h"
+#include "ui/model_download_texts.h"
 #include "ui/settings_form.h"
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"VornikaSettings";
-// From the import's thread: wParam the percent done; then once, when it ends.
-constexpr UINT WM_IMPORT_PROGRESS = WM_APP + 1;
-constexpr UINT WM_IMPORT_DONE = WM_APP + 2;
+// The model work's progress and outcome, parked in the hand-over by its thread.
+constexpr UINT WM_WORK_HANDED_OVER = WM_APP + 2;
 constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU;
 
 DWORD styleBits(ControlStyle style) {
@@ -30,6 +32,8 @@ DWORD styleBits(ControlStyle style) {
         return BS_OWNERDRAW | WS_TABSTOP;
     case ControlStyle::MultiLineEdit:
         return ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
+    case ControlStyle::LineEdit:
+        return ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
     case ControlStyle::DefaultButton:
         return BS_DEFPUSHBUTTON | WS_TABSTOP;
     case ControlStyle::TabStopButton:
@@ -57,7 +61,10 @@ SettingsWindow::~SettingsWindow() { destroyWindow(); }
 
 void SettingsWindow::setOnSaved(std::function<void(const Settings&)> callback) { onSaved = std::move(callback); }
 void SettingsWindow::setHotkeyTaker(std::function<std::wstring(const Settings&)> taker) { takeHotkey = std::move(taker); }
-void SettingsWindow::setOnModelReplaced(std::function<void()> callback) { onModelReplaced = std::move(callback); }
+void SettingsWindow::setOnModelReplaced(std::function<void(bool)> callback) { onModelReplaced = std::move(callback); }
+void SettingsWindow::setOnWorkProgress(std::function<void(const std::wstring&)> callback) {
+    onWorkProgress = std::move(callback);
+}
 
 void SettingsWindow::setOnGpuRecheck(std::function<void()> callback) { onGpuRecheck = std::move(callback); }
 
@@ -77,7 +84,7 @@ bool SettingsWindow::createWindow() {
     InitCommonControlsEx(&controls);
     if (!createObjectWindow(instance, 0, kSettingsTitle, kStyle, CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr))
         return false;
-    handOver.open(handle(), WM_IMPORT_DONE);
+    handOver.open(handle(), WM_WORK_HANDED_OVER);
     for (const SettingsControl& entry : kSettingsControls) {
         CreateWindowExW(0, entry.className, entry.text, WS_CHILD | styleBits(entry.style), 0, 0, 0, 0, handle(),
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)), instance, nullptr);
@@ -103,7 +110,7 @@ void SettingsWindow::showPage(int page, bool focusPage) {
     HWND child = GetWindow(handle(), GW_CHILD);
     for (const SettingsControl& entry : kSettingsControls) {
         if (child == nullptr) break;
-        const bool visible = showsOnPage(entry, page) && (!showsOnlyWhileImporting(entry.style) || import.running());
+        const bool visible = showsOnPage(entry, page) && (!showsOnlyWhileImporting(entry.style) || worker.running());
         ShowWindow(child, visible ? SW_SHOWNA : SW_HIDE);
         child = GetWindow(child, GW_HWNDNEXT);
     }
@@ -138,7 +145,8 @@ void SettingsWindow::showTexts() {
     HWND child = GetWindow(handle(), GW_CHILD);
     for (const SettingsControl& entry : kSettingsControls) {
         if (child == nullptr) break;
-        if (entry.text[0] != L'\0') SetWindowTextW(child, shown(entry.text).c_str());
+        const bool workShowing = entry.style == ControlStyle::WorkText && worker.running();
+        if (entry.text[0] != L'\0' && !workShowing) SetWindowTextW(child, shown(entry.text).c_str());
         if (!entry.items.empty()) {
             const LRESULT chosen = SendMessageW(child, CB_GETCURSEL, 0, 0);
             SendMessageW(child, CB_RESETCONTENT, 0, 0);
@@ -166,7 +174,7 @@ void SettingsWindow::rebuildForDpi() {
     layoutControls();
 }
 
-void SettingsWindow::open(HINSTANCE moduleInstance, const Settings& current) {
+void SettingsWindow::open(HINSTANCE moduleInstance, const Settings& current, std::optional<SettingsPage> page) {
     settings = current;
     if (handle() == nullptr) {
         instance = moduleInstance;
@@ -174,6 +182,8 @@ void SettingsWindow::open(HINSTANCE moduleInstance, const Settings& current) {
     }
     showTexts();
     loadControls();
+    fillKnownModels();
+    if (page) showPage(static_cast<int>(*page));
     centreOnCursorMonitor();
     bringToFront();
 }
@@ -299,7 +309,7 @@ void SettingsWindow::save() {
 // The picked model is imported on a thread of its own; the window stays
 // usable and shows the progress with a way to stop.
 void SettingsWindow::chooseModel() {
-    if (import.running() || !surroundings.chooseModel) return;
+    if (worker.running() || !surroundings.chooseModel) return;
     const std::wstring chosen = surroundings.chooseModel(handle());
     if (chosen.empty()) return;
     const std::wstring target = surroundings.modelTarget ? surroundings.modelTarget() : L"";
@@ -309,17 +319,127 @@ void SettingsWindow::chooseModel() {
         return;
     }
     logLine(L"model tanlandi: " + chosen);
-    const HWND window = handle();
-    const bool started = import.start(
-        toUtf8(chosen), toUtf8(target), [window](int percent) { PostMessageW(window, WM_IMPORT_PROGRESS, percent, 0); },
-        [this](const ConvertOutcome& outcome) { handOver.post([this, outcome] { onImportDone(outcome); }); });
+    downloading = false;
+    const bool started = worker.start(
+        std::function<ConvertOutcome(const std::atomic<bool>&)>(
+            [this, chosen = toUtf8(chosen), target = toUtf8(target)](const std::atomic<bool>& stop) {
+                int percent = -1;
+                return importModel(chosen, target, [&](double share) {
+                    if (static_cast<int>(share * 100) != percent) {
+                        percent = static_cast<int>(share * 100);
+                        handOver.post([this, percent] { onFetchProgress({true, std::uint64_t(percent) * 10, 1000}); });
+                    }
+                    return !stop.load();
+                });
+            }),
+        std::function<void(const ConvertOutcome&)>(
+            [this](const ConvertOutcome& outcome) { handOver.post([this, outcome] { onImportDone(outcome); }); }));
     if (started) showImportControls(true);
+}
+
+// The models we know in the combo, the one recommended for this computer
+// chosen unless the user chose another.
+void SettingsWindow::fillKnownModels() {
+    const HWND combo = control(kKnownModelComboId);
+    const LRESULT chosen = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    const KnownModel& recommended = recommendedModel(surroundings.computerShape ? surroundings.computerShape() : ComputerShape{});
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    int recommendedItem = 0;
+    for (const KnownModel& model : knownModels()) {
+        const std::wstring item = shown(knownModelItem(model, &model == &recommended));
+        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        if (&model == &recommended) recommendedItem = static_cast<int>(at);
+    }
+    SendMessageW(combo, CB_SETCURSEL, chosen >= 0 ? static_cast<WPARAM>(chosen) : recommendedItem, 0);
+    showKnownModel(windowText(control(kRepositoryEditId)).empty());
+}
+
+void SettingsWindow::showKnownModel(bool fillRepository) {
+    const auto chosen = static_cast<std::size_t>(SendMessageW(control(kKnownModelComboId), CB_GETCURSEL, 0, 0));
+    if (chosen >= knownModels().size()) return;
+    const KnownModel& model = knownModels()[chosen];
+    SetDlgItemTextW(handle(), kKnownModelDetailsId, shown(knownModelDetails(model)).c_str());
+    if (fillRepository) SetDlgItemTextW(handle(), kRepositoryEditId, fromUtf8(model.repo).c_str());
+}
+
+// The repository in the field, from the hub in the form, into the model
+// place: downloaded, checked and converted on the worker's thread; the
+// window may close meanwhile.
+void SettingsWindow::downloadModel() {
+    if (worker.running()) return;
+    const auto tell = [this](const std::wstring& text, UINT icon) {
+        if (surroundings.showMessage) surroundings.showMessage(handle(), text, kModelCaption, icon);
+    };
+    const std::string repo = toUtf8(trimBlanks(windowText(control(kRepositoryEditId))));
+    const std::string hub = toUtf8(withFormValues(settings, readForm()).modelHub);
+    if (!isRepositoryId(repo)) return tell(kBadRepositoryText, MB_ICONWARNING);
+    if (!isAllowedHubAddress(hub)) return tell(kBadHubText, MB_ICONWARNING);
+    const std::wstring target = surroundings.modelTarget ? surroundings.modelTarget() : L"";
+    const std::wstring downloads = surroundings.downloadsFolder ? surroundings.downloadsFolder() : L"";
+    if (target.empty() || downloads.empty() || !surroundings.hubSource) {
+        logLine(L"XATO: yuklab olinadigan model uchun yoziladigan joy yo'q");
+        return tell(kNoModelPlaceText, MB_ICONERROR);
+    }
+    const auto known = std::find_if(knownModels().begin(), knownModels().end(),
+                                    [&](const KnownModel& model) { return repo == model.repo; });
+    const std::wstring question = downloadQuestion(repo, known != knownModels().end() ? &*known : nullptr, hub);
+    if (surroundings.ask && !surroundings.ask(handle(), question, kModelCaption)) return;
+
+    ModelFetch fetch;
+    fetch.download = {hub, repo, "main", downloadFolderFor(pathOf(toUtf8(downloads)), repo), kConvertedModelShare};
+    fetch.target = toUtf8(target);
+    fetch.keepCheckpoint = settings.keepCheckpoint;
+    logLine(L"model yuklab olinmoqda: " + fromUtf8(repo) + L" (" + fromUtf8(hub) + L")");
+    downloading = true;
+    pace = {};
+    downloadStart = std::chrono::steady_clock::now();
+    const bool started = worker.start(
+        std::function<FetchOutcome(const std::atomic<bool>&)>([this, fetch](const std::atomic<bool>& stop) {
+            const auto stopped = [&stop] { return stop.load(); };
+            const std::unique_ptr<HttpSource> source = surroundings.hubSource(stopped);
+            // A message per thousandth at most, however small the pieces come.
+            std::uint64_t lastMille = ~0ull;
+            return fetchModel(fetch, *source, surroundings.partStore, freeSpaceAt, stopped, [&](const FetchProgress& p) {
+                const std::uint64_t mille = p.total > 0 ? p.done * 1000 / p.total : 0;
+                if (mille == lastMille && p.total > 0) return;
+                lastMille = mille;
+                handOver.post([this, p] { onFetchProgress(p); });
+            });
+        }),
+        std::function<void(const FetchOutcome&)>(
+            [this](const FetchOutcome& outcome) { handOver.post([this, outcome] { onDownloadDone(outcome); }); }));
+    if (started) {
+        showImportControls(true);
+        SetDlgItemTextW(handle(), kModelProgressLabelId, shown(downloadProgressText(pace)).c_str());
+    }
+}
+
+void SettingsWindow::onFetchProgress(const FetchProgress& progress) {
+    if (!worker.running()) return;  // the end came first
+    const int percent = progress.total > 0 ? static_cast<int>(progress.done * 100 / progress.total) : 0;
+    std::wstring label = convertingText(percent), tip = L"Vornika \u2014 " + label;
+    if (!progress.converting) {
+        pace.add(progress.done, progress.total,
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - downloadStart).count());
+        label = downloadProgressText(pace);
+        tip = downloadTrayTip(percent);
+    }
+    SendMessageW(control(kModelProgressId), PBM_SETPOS, percent, 0);
+    SetDlgItemTextW(handle(), kModelProgressLabelId, shown(label).c_str());
+    if (percent != shownPercent && onWorkProgress) onWorkProgress(tip);
+    shownPercent = percent;
 }
 
 void SettingsWindow::showImportControls(bool importing) {
     const HWND choose = control(kChooseModelButtonId), stop = control(kStopImportButtonId);
     SendMessageW(control(kModelProgressId), PBM_SETPOS, 0, 0);
-    if (!importing) EnableWindow(choose, TRUE);
+    if (!importing) {
+        EnableWindow(choose, TRUE);
+        EnableWindow(control(kDownloadButtonId), TRUE);
+        SetDlgItemTextW(handle(), kModelProgressLabelId, L"");
+        shownPercent = -1;
+        if (onWorkProgress) onWorkProgress(L"");
+    }
     for (const SettingsControl& entry : kSettingsControls) {
         if (showsOnlyWhileImporting(entry.style))
             ShowWindow(control(entry.id), importing && showsOnPage(entry, currentPage) ? SW_SHOWNA : SW_HIDE);
@@ -327,8 +447,12 @@ void SettingsWindow::showImportControls(bool importing) {
     // Focus must not stay on a control that disappears or is disabled.
     const HWND focus = GetFocus();
     if (focus == stop && !importing) SetFocus(choose);
-    if (focus == choose && importing) SetFocus(stop);
-    if (importing) EnableWindow(choose, FALSE);
+    if ((focus == choose || focus == control(kDownloadButtonId)) && importing) SetFocus(stop);
+    if (importing) {
+        EnableWindow(choose, FALSE);
+        EnableWindow(control(kDownloadButtonId), FALSE);
+        if (!downloading) SetDlgItemTextW(handle(), kModelProgressLabelId, shown(convertingText(0)).c_str());
+    }
 }
 
 void SettingsWindow::onImportDone(const ConvertOutcome& outcome) {
@@ -340,15 +464,36 @@ void SettingsWindow::onImportDone(const ConvertOutcome& outcome) {
     if (outcome.exitCode != 0) {
         logLine(L"XATO: model qabul qilinmadi: " + fromUtf8(outcome.error));
         if (surroundings.showMessage) {
-            surroundings.showMessage(handle(), modelImportFailureText(outcome.exitCode, outcome.error), kModelCaption,
-                                     MB_ICONERROR);
+            surroundings.showMessage(handle(), modelImportFailureText(outcome), kModelCaption, MB_ICONERROR);
         }
         return;
     }
-    logLine(L"yangi model o'rnatildi");
+    modelReplaced(false);
+}
+
+void SettingsWindow::onDownloadDone(const FetchOutcome& outcome) {
+    showImportControls(false);
+    if (outcome.stopped()) {
+        logLine(L"model yuklab olish to'xtatildi (yuklangan qism saqlandi)");
+        return;
+    }
+    if (!outcome.succeeded()) {
+        const std::string& detail = outcome.download.result == DownloadResult::Done ? outcome.convert.error
+                                                                                    : outcome.download.detail;
+        logLine(L"XATO: model yuklab olinmadi: " + fromUtf8(detail));
+        if (surroundings.showMessage) {
+            surroundings.showMessage(handle(), downloadFailureText(outcome), kModelCaption, MB_ICONERROR);
+        }
+        return;
+    }
+    modelReplaced(true);
+}
+
+void SettingsWindow::modelReplaced(bool downloaded) {
+    logLine(downloaded ? L"yuklab olingan model o'rnatildi" : L"yangi model o'rnatildi");
     const std::wstring model = surroundings.describeModel ? surroundings.describeModel() : L"";
     SetDlgItemTextW(handle(), kModelFileId, shown(model).c_str());
-    if (onModelReplaced) onModelReplaced();
+    if (onModelReplaced) onModelReplaced(downloaded);
 }
 
 void SettingsWindow::drawDonateButton(const DRAWITEMSTRUCT& item) const {
@@ -406,7 +551,13 @@ LRESULT SettingsWindow::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LP
             chooseModel();
             return 0;
         case kStopImportButtonId:
-            import.stop();
+            worker.stop();
+            return 0;
+        case kDownloadButtonId:
+            downloadModel();
+            return 0;
+        case kKnownModelComboId:
+            if (HIWORD(wParam) == CBN_SELCHANGE) showKnownModel(true);
             return 0;
         case kGpuRecheckButtonId:
             SetDlgItemTextW(hwnd, kGpuStatusId, shown(kGpuRecheckingText).c_str());
@@ -415,14 +566,11 @@ LRESULT SettingsWindow::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LP
         default:
             return DefWindowProcW(hwnd, message, wParam, lParam);
         }
-    case WM_IMPORT_PROGRESS:
-        SendMessageW(control(kModelProgressId), PBM_SETPOS, wParam, 0);
-        return 0;
-    case WM_IMPORT_DONE:
+    case WM_WORK_HANDED_OVER:
         handOver.runParked();
         return 0;
     case WM_NCDESTROY:
-        handOver.close();  // an import still running finds no window
+        handOver.close();  // work still running finds no window
         return DefWindowProcW(hwnd, message, wParam, lParam);
     case DM_GETDEFID:  // Enter
         return MAKELRESULT(kSaveButtonId, DC_HASDEFID);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/model_file_check.h"
+#include "model/model_file_check.h"
 #include "engine/velto.h"
 #include "tests/engine/model_files.h"
 #include "tools/testmodel/test_model.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/model_file_check.h"
+#include "model/model_file_check.h"
 #include "engine/recognition_engine.h"
 #include "engine/velto.h"
 #include "model/quantize.h"

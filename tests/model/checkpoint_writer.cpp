@@ -10,7 +10,7 @@
 #include <ggml.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/model_layout.h"
+#include "model/model_layout.h"
 #include "model/checkpoint_config.h"
 #include "model/checkpoint_names.h"
 #include "tests/model/safetensors_writer.h"

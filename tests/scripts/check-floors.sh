@@ -7,9 +7,9 @@ cd "$1" || exit 1
 declare -A allowed=(
   [diag]=""
   [settings]="diag"
-  [engine]="diag"
+  [engine]="model diag"
   [audio]="diag"
-  [model]="engine diag"
+  [model]="diag"
   [insert]="engine settings diag"
   [ui]="insert engine settings audio model res diag"
   [app]="ui insert engine settings audio model text res diag"

@@ -149,7 +149,9 @@ TEST(SettingsText, WrittenFileIsItsFixedLines) {
               "history=1\n"
               "vocabulary=\n"
               "live.afterSeconds=20\n"
-              "ui.language=0\n");
+              "ui.language=0\n"
+              "model.hub=https://huggingface.co\n"
+              "model.keepCheckpoint=0\n");
 }
 
 TEST(SettingsText, WhatIsWrittenReadsBackEqual) {

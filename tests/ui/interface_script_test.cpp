@@ -20,7 +20,9 @@
 #include "text/latin_to_cyrillic.h"
 #include "text/utf32.h"
 #include "ui/donation.h"
+#include "ui/model_download_texts.h"
 #include "ui/settings_form.h"
+#include "tests/ui/model_failures.h"
 
 namespace {
 
@@ -50,7 +52,7 @@ std::vector<std::wstring> latinWords(const std::wstring& text) {
 std::vector<std::wstring> latinWordsLeft(const std::wstring& text) {
     static const std::set<std::wstring> kept = [] {
         std::set<std::wstring> words = {L"Ctrl", L"Alt", L"D", L"settings", L"ini", L"models", L"ggml", L"veltostt",
-                                        L"bin", L"small", L"q8_0", L"Mic", L"NVIDIA", L"GeForce", L"RTX", L"X"};
+                                        L"bin", L"small", L"q8_0", L"https", L"Mic", L"NVIDIA", L"GeForce", L"RTX", L"X"};
         for (const ScriptPhrase& phrase : cyrillicPhrases()) {
             const auto deliberate = deliberateCyrillic();
             if (std::find(deliberate.begin(), deliberate.end(), phrase.latin) == deliberate.end()) continue;
@@ -165,15 +167,27 @@ TEST(CyrillicInterface, TheProgramsTextsHaveNoLatinWordLeft) {
         texts.push_back(warningText(device));
         texts.push_back(microphoneItemText(device));
     }
-    for (const int exitCode : {2, 3}) {
-        for (const char* detail : {".safetensors files instead", "config.json: cannot be read", "config.json",
-                                   "no model.safetensors", "vocab.json", "not a whisper model file", "all-F32", "other"})
-        {
-            // The tool's own words end it, in English for whoever helps.
-            const std::wstring text = modelImportFailureText(exitCode, detail);
-            texts.push_back(text.substr(0, text.rfind(L"Tafsilot: ")));
-        }
+    // Each failure of a model's import or download, and the download's progress.
+    for (const FetchOutcome& outcome : everyModelFailure()) {
+        const std::wstring text = downloadFailureText(outcome);
+        texts.push_back(text.substr(0, text.rfind(L"Tafsilot: ")));  // the detail is English, for whoever helps
     }
+    DownloadPace pace;
+    texts.push_back(downloadProgressText(pace));
+    pace.add(1, 3'000'000'000, 0);
+    pace.add(2'000'000, 3'000'000'000, 1);
+    texts.push_back(downloadProgressText(pace));
+    // Names of repositories, sizes, rates and licences stay as they are written.
+    for (const KnownModel& model : {KnownModel{"1/2", "small", 1, 1, "1 %", nullptr, "2"},
+                                    KnownModel{"1/2", "small", 9'000'000'000, 1, "1 %", "11", "2"}}) {
+        texts.push_back(knownModelItem(model, true));
+        texts.push_back(knownModelDetails(model));
+        texts.push_back(downloadQuestion(model.repo, &model, "https://1"));
+    }
+    for (const std::wstring& text : {downloadQuestion("1/2", nullptr, "https://1"), convertingText(5), downloadTrayTip(5),
+                                     std::wstring(kBadRepositoryText), std::wstring(kBadHubText),
+                                     std::wstring(kModelReadyTitle), std::wstring(kModelReadyText)})
+        texts.push_back(text);
     // The card's verdicts, with each reason a check can give.
     const auto run = [](GpuCheckRun::End end, std::uint32_t exitCode, const wchar_t* report) {
         return GpuCheckRun{end, exitCode, report, kGpuCheckLimitSeconds};

@@ -119,7 +119,7 @@ TEST(SettingsPages, IdsTabStopsNamesAndPages) {
         }
     }
     EXPECT_EQ(tabStops, (std::set<int>{201, 203, 204, 205, 206, 207, 209, 211, 213, 214, 215, 216, 217, 219, 220, 221,
-                                       222, 223, 225, 226, 229}));
+                                       222, 223, 225, 226, 229, 230, 232, 233, 234}));
     for (int page = 0; page < kPageCount; ++page) {
         EXPECT_EQ(nextPage(nextPage(page, true), false), page);
         EXPECT_TRUE(std::any_of(kSettingsControls.begin(), kSettingsControls.end(), [&](const SettingsControl& c) {
@@ -295,30 +295,4 @@ TEST(DefaultHotkey, TheButtonTheLabelAndTheControlAgree) {
     EXPECT_EQ(L"Standart (" + hotkeyPrefix(kDefaultHotkeyModifiers) + fresh.label + L")", kDefaultHotkeyButtonText.data());
     EXPECT_EQ(hotkeyControlValue(kDefaultHotkeyVk, kDefaultHotkeyModifiers), 0x0644);
     EXPECT_EQ(fresh.idleUnloadSeconds, 180);
-}
-
-TEST(ModelImportFailure, TheReasonFollowsTheToolsMessageAndTheModelInUseIsNamed) {
-    const struct {
-        int exitCode;
-        std::string detail;
-        const wchar_t* reason;
-    } cases[] = {
-        {2, "D:/m: pytorch_model.bin is not read; download the .safetensors files instead",
-         L"Papkada faqat pytorch_model.bin bor."},
-        {2, "D:/m/config.json: cannot be read", L"Papkada config.json topilmadi."},
-        {2, "D:/m/config.json: config.json has no d_model", L"Papkadagi config.json whisper modelining"},
-        {2, "D:/m: no model.safetensors", L"Papkada model.safetensors fayli topilmadi."},
-        {2, "D:/m/vocab.json: token 7 missing", L"Papkadagi vocab.json fayli yo'q yoki buzilgan."},
-        {2, "D:/notes.bin: not a whisper model file", L"Tanlangan fayl whisper modeli emas."},
-        {2, "D:/m.bin: all-F32 weights", L"F32 turidagi model fayllari ishlamaydi"},
-        {2, "D:/m/model.safetensors: offsets overlap", L"Model yaroqsiz: fayllar to'liq yuklanmagan"},
-        {3, "D:/m.bin.part: cannot be written, not a whisper model file", L"Modelni yozib bo'lmadi."},
-    };
-    for (const auto& c : cases) {
-        const std::wstring text = modelImportFailureText(c.exitCode, c.detail);
-        EXPECT_EQ(text.rfind(c.reason, 0), 0u) << text;
-        EXPECT_NE(text.find(L"\n\nHozirgi model o'zgarmadi.\n\nTafsilot: "), std::wstring::npos) << c.detail;
-        EXPECT_EQ(text.substr(text.size() - c.detail.size()), fromUtf8(c.detail));
-    }
-    EXPECT_NE(modelImportFailureText(2, "C:/Модель: bad").find(L"C:/Модель"), std::wstring::npos);
 }

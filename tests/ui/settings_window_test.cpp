@@ -11,10 +11,12 @@
 #include "model/model_info.h"
 #include "settings/settings_file.h"
 #include "tests/model/checkpoint_writer.h"
+#include "tests/model/scripted_hub.h"
 #include "tests/support/temp_folder.h"
 #include "tools/testmodel/test_model.h"
 #include "tests/ui/window_driving.h"
 #include "ui/interface_script.h"
+#include "ui/model_download_texts.h"
 #include "ui/settings_form.h"
 
 using namespace std::chrono_literals;
@@ -65,6 +67,21 @@ protected:
             return L"namuna " + std::to_wstring(static_cast<int>(shown.textScript));
         };
         s.recognitionDevice = [this](bool useGpu) { return useGpu ? deviceLine : std::wstring(L"Qurilma: Protsessor"); };
+        s.ask = [this](HWND, const std::wstring& text, const std::wstring&) {
+            questions.push_back(text);
+            return answerYes;
+        };
+        // The hub serves the folder `served` as any repository.
+        s.hubSource = [this](std::function<bool()> stopped) -> std::unique_ptr<HttpSource> {
+            auto hub = std::make_unique<ScriptedHub>(hubServing(fsPath(served)));
+            hub->pieceBytes = 1 << 16;
+            hub->stopped = std::move(stopped);
+            if (!hubErrorCode.empty()) hub->answers.front().second = {401, "", hubErrorCode};
+            return hub;
+        };
+        s.partStore = [](const std::filesystem::path& path) { return std::make_unique<FilePart>(path); };
+        s.downloadsFolder = [this] { return downloads; };
+        s.computerShape = [] { return ComputerShape{2, 4ull << 30, false}; };
         return s;
     }
 
@@ -100,6 +117,11 @@ protected:
     std::vector<Settings> exampleAskedFor;
     std::wstring surroundingsExample;  // the example line, when the test gives one
     std::wstring deviceLine = L"Videokarta: ishlamadi (drayver ishdan chiqdi, 0xC0000005) \u2014 Protsessor";
+    std::vector<std::wstring> questions;  // asked before a download
+    bool answerYes = true;
+    std::wstring served;       // the checkpoint folder the hub serves
+    std::string hubErrorCode;  // its X-Error-Code on a 401 for every repository
+    std::wstring downloads = folder / L"downloads";
     SettingsWindow window;
 };
 
@@ -122,7 +144,8 @@ TEST_F(SettingsWindowTest, CreatesItsControlsInOrderWithTheirIdsStylesAndPlaces)
         EXPECT_EQ(lstrcmpiW(className, entry.className), 0) << entry.id;
         EXPECT_EQ(GetDlgCtrlID(child), entry.id);
         if (entry.id != kMicWarningId && entry.id != kModelFileId && entry.id != kTextExampleId &&
-            entry.id != kGpuStatusId && std::wstring(entry.className) != L"COMBOBOX") {
+            entry.id != kGpuStatusId && entry.id != kKnownModelDetailsId && std::wstring(entry.className) != L"COMBOBOX" &&
+            std::wstring(entry.className) != L"EDIT") {
             EXPECT_EQ(windowText(child), entry.text);
         }
         RECT place{};
@@ -413,7 +436,12 @@ namespace {
 class ModelRowTest : public SettingsWindowTest {
 protected:
     ModelRowTest() {
-        window.setOnModelReplaced([this] { ++replaced; });
+        window.setOnModelReplaced([this](bool downloaded) {
+            ++replaced;
+            downloadedReplaced += downloaded ? 1 : 0;
+        });
+        window.setOnWorkProgress([this](const std::wstring& tip) { tips.push_back(tip); });
+        served = checkpoint;
         ModelHeader header;
         presetHeader("micro", header);
         EXPECT_EQ(writeScriptedModel(toUtf8(modelFile), header, "Salom"), "");
@@ -440,6 +468,8 @@ protected:
     std::wstring checkpoint = folder / L"Модель ўзбек";
     std::wstring notAModel = folder / L"notes.bin";
     int replaced = 0;
+    int downloadedReplaced = 0;
+    std::vector<std::wstring> tips;
 };
 
 }  // namespace
@@ -532,6 +562,67 @@ TEST_F(ModelRowTest, AStoppedRefusedOrUnplaceablePickLeavesTheModelInUse) {
     EXPECT_FALSE(exists(target + L".part"));
     EXPECT_EQ(replaced, 0);
     EXPECT_EQ(windowText(control(kModelFileId)), model);
+}
+
+// The list offers the model recommended for this computer; a download asks
+// first, goes on with the window closed, tells the tray its progress, and
+// ends in the new model with the downloaded files gone.
+TEST_F(ModelRowTest, ADownloadedModelReplacesTheModelWhileTheWindowMayClose) {
+    open();
+    EXPECT_EQ(selection(kKnownModelComboId), 1) << "two cores and 4 GB: the small model";
+    const std::wstring recommended = windowText(control(kRepositoryEditId));
+    EXPECT_EQ(recommended, fromUtf8(recommendedModel({2, 4ull << 30, false}).repo));
+    EXPECT_NE(windowText(control(kKnownModelDetailsId)).find(L"WER"), std::wstring::npos);
+
+    answerYes = false;
+    click(kDownloadButtonId);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find(recommended), std::wstring::npos);
+    EXPECT_FALSE(window.importRunning()) << "nothing starts unless the user says yes";
+
+    answerYes = true;
+    SetWindowTextW(control(kRepositoryEditId), L" uz/scripted ");
+    model = L"C:\\new.bin";
+    click(kDownloadButtonId);
+    EXPECT_TRUE(importShown());
+    EXPECT_FALSE(IsWindowEnabled(control(kDownloadButtonId))) << "one piece of model work at a time";
+    SendMessageW(window.handle(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(waitForTheImport());
+    EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : toUtf8(messages[0].text));
+    EXPECT_EQ(targetType(), "q8_0");
+    EXPECT_EQ(downloadedReplaced, 1);
+    EXPECT_FALSE(exists(downloads + L"\\uz--scripted")) << "the checkpoint goes once it gave the model";
+    ASSERT_GE(tips.size(), 2u);
+    EXPECT_EQ(tips.front().rfind(L"Vornika \u2014 model yuklanmoqda: ", 0), 0u) << toUtf8(tips.front());
+    EXPECT_EQ(tips.back(), L"") << "the tray's own tip again";
+}
+
+TEST_F(ModelRowTest, ADownloadThatCannotBeginOrIsRefusedLeavesTheModelInUse) {
+    open();
+    const struct {
+        const wchar_t* repository;
+        std::wstring hub;
+        std::string errorCode;
+        const wchar_t* told;  // the start of the message
+    } cases[] = {
+        {L"not a name", L"https://huggingface.co", "", kBadRepositoryText},
+        {L"uz/scripted", L"http://example.com", "", kBadHubText},
+        {L"uz/scripted", L"https://huggingface.co", "GatedRepo", L"Bu model sahifasi yuklab olish uchun ruxsat"},
+        {L"uz/nothing", L"https://huggingface.co", "RepoNotFound", L"Bunday repozitoriy"},
+    };
+    for (const auto& c : cases) {
+        messages.clear();
+        hubErrorCode = c.errorCode;
+        SetWindowTextW(control(kRepositoryEditId), c.repository);
+        SetWindowTextW(control(kHubEditId), c.hub.c_str());
+        click(kDownloadButtonId);
+        ASSERT_TRUE(waitForTheImport());
+        ASSERT_EQ(messages.size(), 1u) << toUtf8(c.told);
+        EXPECT_EQ(messages[0].text.rfind(c.told, 0), 0u) << toUtf8(messages[0].text);
+        EXPECT_EQ(messages[0].caption, kModelCaption);
+    }
+    EXPECT_FALSE(exists(target));
+    EXPECT_EQ(replaced, 0);
 }
 
 // The device line follows the saved choice and the card's check; the button

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/model_layout.h"
+#include "model/model_layout.h"
 #include "model/quantize.h"
 
 // micro: a few MB, loads in milliseconds; tiny, base and small: the real dimensions.

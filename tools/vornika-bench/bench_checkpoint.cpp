@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/model_layout.h"
+#include "model/model_layout.h"
 #include "model/checkpoint_config.h"
 #include "model/checkpoint_convert.h"
 #include "model/checkpoint_names.h"

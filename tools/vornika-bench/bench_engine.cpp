@@ -10,7 +10,7 @@
 
 #include "diag/encoding.h"
 #include "diag/folders.h"
-#include "engine/model_file_check.h"
+#include "model/model_file_check.h"
 #include "engine/recognition_engine.h"
 #include "engine/recognition_threads.h"
 #include "engine/velto.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "diag/folders.h"
-#include "model/checkpoint_convert.h"
-#include "model/checkpoint_download.h"
+#include "model/download_pace.h"
+#include "model/model_fetch.h"
 #include "model/hub_transfer_win.h"
 #include "model/model_output.h"
 #include "tools/common/console.h"
@@ -60,25 +60,27 @@ const char* explanation(DownloadResult result) {
 }
 
 // "12.3 of 500.0 MB, 8.1 MB/s, 1:02 left", redrawn in place on a terminal and
-// written at every tenth otherwise.
-std::function<void(const DownloadProgress&)> progressLine() {
+// written at every tenth otherwise; then the conversion's per cent.
+std::function<void(const FetchProgress&)> progressLine() {
     const bool terminal = stderrIsTerminal();
     const auto start = std::chrono::steady_clock::now();
-    return [terminal, start, firstDone = std::uint64_t{0}, started = false, lastTenth = -1](const DownloadProgress& p) mutable {
+    return [terminal, start, pace = DownloadPace{}, lastTenth = -1, lastConverted = -1](const FetchProgress& p) mutable {
         if (p.total == 0) return;
-        if (!started) {
-            started = true;
-            firstDone = p.done;  // what an earlier run left
+        if (p.converting) {
+            const int tenth = static_cast<int>(p.done * 10 / p.total);
+            if (tenth == lastConverted) return;
+            lastConverted = tenth;
+            std::fprintf(stderr, "%sconverting: %d %%%s", terminal ? "\r" : "", tenth * 10, terminal ? "   " : "\n");
+            return;
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double speed = seconds > 0.5 ? static_cast<double>(p.done - firstDone) / seconds : 0.0;
+        pace.add(p.done, p.total, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         const int tenth = static_cast<int>(p.done * 10 / p.total);
         if (!terminal && tenth == lastTenth) return;
         lastTenth = tenth;
-        const double left = speed > 0 ? static_cast<double>(p.total - p.done) / speed : 0.0;
+        const int left = static_cast<int>(pace.secondsLeft().value_or(0));
         std::fprintf(stderr, "%sdownloading: %.1f of %.1f MB, %.1f MB/s, %d:%02d left%s", terminal ? "\r" : "",
-                     static_cast<double>(p.done) / 1e6, static_cast<double>(p.total) / 1e6, speed / 1e6,
-                     static_cast<int>(left) / 60, static_cast<int>(left) % 60, terminal ? "   " : "\n");
+                     static_cast<double>(p.done) / 1e6, static_cast<double>(p.total) / 1e6, pace.bytesPerSecond() / 1e6,
+                     left / 60, left % 60, terminal ? "   " : "\n");
     };
 }
 
@@ -86,7 +88,7 @@ std::function<void(const DownloadProgress&)> progressLine() {
 
 int downloadCommand(const std::vector<std::string>& args) {
     std::vector<std::string> positional;
-    CheckpointDownload download{kDefaultHub, "", "main", {}, 0.6};
+    CheckpointDownload download{kDefaultHub, "", "main", {}, kConvertedModelShare};
     WeightType type = WeightType::Q8_0;
     std::string keep;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -111,43 +113,28 @@ int downloadCommand(const std::vector<std::string>& args) {
         std::fprintf(stderr, "%s: the hub must be an https address\n", download.hub.c_str());
         return kConvertBadInput;
     }
-    download.folder = keep.empty() ? downloadFolderFor(fs::path(localAppFolder()) / L"downloads", download.repo)
+    download.folder = keep.empty() ? downloadFolderFor(fs::path(localAppFolder()) / kDownloadsFolderName, download.repo)
                                    : pathOf(keep);
 
     WinHttpSource source([] { return interruptRequested(); });
-    const DownloadOutcome outcome = downloadCheckpoint(
-        download, source, [](const fs::path& path) { return std::make_unique<WindowsPartFile>(path); },
-        [](const fs::path& where) -> std::optional<std::uint64_t> {
-            std::error_code error;
-            const fs::space_info space = fs::space(where, error);
-            if (error) return std::nullopt;
-            return space.available;
-        },
-        progressLine());
+    const ModelFetch fetch{download, positional[1], type, !keep.empty()};
+    const FetchOutcome outcome = fetchModel(
+        fetch, source, [](const fs::path& path) { return std::make_unique<WindowsPartFile>(path); }, freeSpaceAt,
+        [] { return interruptRequested(); }, progressLine());
     if (stderrIsTerminal()) std::fputc('\n', stderr);
-    if (outcome.result == DownloadResult::Stopped) {
+    if (outcome.download.result == DownloadResult::Stopped) {
         std::fputs("stopped: the files fetched so far are kept; the same command resumes\n", stderr);
         return kConvertStopped;
     }
-    if (outcome.result != DownloadResult::Done) {
-        std::fprintf(stderr, "%s: %s (%s)\n", download.repo.c_str(), explanation(outcome.result), outcome.detail.c_str());
-        return exitCodeOf(outcome.result);
+    if (outcome.download.result != DownloadResult::Done) {
+        std::fprintf(stderr, "%s: %s (%s)\n", download.repo.c_str(), explanation(outcome.download.result),
+                     outcome.download.detail.c_str());
+        return exitCodeOf(outcome.download.result);
     }
-    if (outcome.fetchedTwice > 0)
+    if (outcome.download.fetchedTwice > 0)
         std::fprintf(stderr, "%llu bytes were fetched twice (a range was not honoured)\n",
-                     static_cast<unsigned long long>(outcome.fetchedTwice));
-
-    const ConvertOutcome converted = convertCheckpoint(utf8Of(download.folder), positional[1], type, [](double) {
-        return !interruptRequested();
-    });
-    if (converted.exitCode != 0) {
-        if (converted.exitCode != kConvertStopped) std::fprintf(stderr, "%s\n", converted.error.c_str());
-        return converted.exitCode;
-    }
-    // The checkpoint served its purpose unless the user asked to keep it.
-    if (keep.empty()) {
-        std::error_code error;
-        fs::remove_all(download.folder, error);
-    }
-    return 0;
+                     static_cast<unsigned long long>(outcome.download.fetchedTwice));
+    if (outcome.convert.exitCode != 0 && outcome.convert.exitCode != kConvertStopped)
+        std::fprintf(stderr, "%s\n", outcome.convert.error.c_str());
+    return outcome.convert.exitCode;
 }

@@ -1,4 +1,4 @@
-#include "engine/model_file_check.h"
+#include "model/model_file_check.h"
 
 #include <cstdint>
 #include <cstring>
@@ -10,7 +10,7 @@
 
 #include <ggml.h>
 
-#include "engine/model_layout.h"
+#include "model/model_layout.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/model_layout.h"
+#include "model/model_layout.h"
 
 namespace {
 
