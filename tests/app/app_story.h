@@ -73,6 +73,7 @@ protected:
     AppSurroundings surroundings() {
         AppSurroundings s;
         s.service = service.get();
+        s.modelPresent = modelPresent;
         s.notifyIcon = [this](DWORD action, NOTIFYICONDATAW& data) {
             calls.push_back({action, data});
             return shellAccepts;
@@ -165,6 +166,7 @@ protected:
     }
 
     bool shellAccepts = true;
+    std::function<bool()> modelPresent;  // none: the model is there
     std::vector<ShellCall> calls;
     std::vector<Cue> cues;   // every cue the App asked for
     bool realCues = false;   // and whether they are played (into the virtual microphone)

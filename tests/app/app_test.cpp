@@ -4,6 +4,8 @@
 
 #include "tests/app/app_story.h"
 
+#include <commctrl.h>
+
 TEST_F(AppStory, TheTrayIconFollowsTheCycleAndComesBackAfterTheTaskbar) {
     if (!haveAudioHarness()) GTEST_SKIP() << "needs tests/harness/session.sh --audio --display";
     ASSERT_GE(calls.size(), 2u);
@@ -307,14 +309,22 @@ TEST_F(AppStory, SleepDuringATakeEndsItAndRecognisesIt) {
 }
 
 // The user hears of a model that does not load when the program starts, not
-// after speaking; the tip says so until the model loads.
+// after speaking; the tip says so until the model loads. A first start
+// without a model opens the settings where one is downloaded.
 TEST_F(AppStory, AModelThatDoesNotLoadIsToldAtStartAndTheTipSaysSoUntilItLoads) {
     static std::atomic<bool> modelThere;
     modelThere = false;
     app.reset();
     service = std::make_unique<TranscriptionService>(ServiceSurroundings{
         [] { return modelThere ? std::wstring(L"fake-model.bin") : std::wstring(); }, nullptr, 2, &fakeengine::engine()});
+    Settings firstStart = onboardedSettings();
+    firstStart.didOnboard = false;
+    ASSERT_TRUE(writeSettings(firstStart));
+    modelPresent = [] { return modelThere.load(); };
     startApp();
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(app->settingsForm().handle()) != FALSE; }));
+    EXPECT_EQ(SendMessageW(GetDlgItem(app->settingsForm().handle(), kPageTabsId), TCM_GETCURSEL, 0, 0),
+              static_cast<int>(SettingsPage::Model));
     ASSERT_TRUE(pumpUntil([&] { return lastBalloon() != nullptr; }));
     EXPECT_STREQ(lastBalloon()->data.szInfoTitle, L"Model yuklanmadi");
     EXPECT_STREQ(lastBalloon()->data.szInfo, kModelMissingText);
