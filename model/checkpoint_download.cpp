@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "model/download_lanes.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -41,7 +43,7 @@ std::uint64_t sizeOf(const fs::path& path) {
 // else what its part file holds.
 std::uint64_t bytesThere(const fs::path& folder, const HubFile& file) {
     const fs::path done = folder / file.name;
-    return sizeOf(done) == file.size ? file.size : std::min(sizeOf(fs::path(done) += ".part"), file.size);
+    return sizeOf(done) == file.size ? file.size : std::min(laneBytesThere(fs::path(done) += ".part"), file.size);
 }
 
 DownloadOutcome failed(DownloadResult result, std::string detail, std::uint64_t fetchedTwice = 0) {
@@ -117,14 +119,16 @@ DownloadResult downloadResultOf(FileResult result) {
     case FileResult::ChecksumMismatch: return DownloadResult::ChecksumMismatch;
     case FileResult::CannotWrite: return DownloadResult::CannotWrite;
     case FileResult::RateLimited: return DownloadResult::RateLimited;
-    case FileResult::HubFailed: break;
+    case FileResult::HubFailed:
+    case FileResult::RangesIgnored: break;
     }
     return DownloadResult::HubFailed;
 }
 
 DownloadOutcome downloadCheckpoint(const CheckpointDownload& download, HttpSource& source,
                                    const PartStoreMaker& makePart, const FreeSpace& freeSpace,
-                                   const std::function<void(const DownloadProgress&)>& onProgress) {
+                                   const std::function<void(const DownloadProgress&)>& onProgress,
+                                   const SourceMaker& makeSource) {
     std::error_code error;
     fs::create_directories(download.folder, error);
     if (error) return failed(DownloadResult::CannotWrite, download.folder.string());
@@ -163,15 +167,19 @@ DownloadOutcome downloadCheckpoint(const CheckpointDownload& download, HttpSourc
         if (sizeOf(done) != file.size) {
             const fs::path partPath = fs::path(done) += ".part";
             fs::create_directories(done.parent_path(), error);
-            std::unique_ptr<PartStore> part = makePart(partPath);
             const std::uint64_t others = progress.done - there[i];  // what the other files have
-            const FileOutcome outcome =
-                downloadFile(file, fileUrl(download.hub, download.repo, plan.commit, file.name), source, *part,
-                             [&](std::uint64_t bytes) {
-                                 progress.done = others + std::min(bytes, file.size);
-                                 if (onProgress) onProgress(progress);
-                             });
-            part.reset();
+            const auto heard = [&](std::uint64_t bytes) {
+                progress.done = others + std::min(bytes, file.size);
+                if (onProgress) onProgress(progress);
+            };
+            const std::string url = fileUrl(download.hub, download.repo, plan.commit, file.name);
+            FileOutcome outcome;
+            if (makeSource) {
+                outcome = downloadInLanes(file, url, makeSource, makePart, partPath, heard);
+            } else {
+                const std::unique_ptr<PartStore> part = makePart(partPath);
+                outcome = downloadFile(file, url, source, *part, heard);
+            }
             fetchedTwice += outcome.fetchedTwice;
             if (outcome.result != FileResult::Done)
                 return failed(downloadResultOf(outcome.result), outcome.detail, fetchedTwice);

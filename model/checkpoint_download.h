@@ -15,6 +15,7 @@
 #include <string>
 
 #include "model/download_file.h"
+#include "model/download_lanes.h"
 #include "model/download_plan.h"
 
 enum class DownloadResult {
@@ -53,8 +54,6 @@ struct DownloadProgress {
     std::uint64_t total = 0;  // 0 until the file list is in
 };
 
-// The part file for a path (created when first written).
-using PartStoreMaker = std::function<std::unique_ptr<PartStore>(const std::filesystem::path&)>;
 // Free bytes where a path is; empty when it cannot be told.
 using FreeSpace = std::function<std::optional<std::uint64_t>(const std::filesystem::path&)>;
 
@@ -66,6 +65,10 @@ std::filesystem::path downloadFolderFor(const std::filesystem::path& downloads, 
 // The result of fetching one file as the whole download's.
 DownloadResult downloadResultOf(FileResult result);
 
+// `source` asks for the file list and, without `makeSource`, fetches every
+// file; with it, each file comes in lanes over connections of their own
+// (download_lanes.h). Progress is heard on one thread at a time.
 DownloadOutcome downloadCheckpoint(const CheckpointDownload& download, HttpSource& source,
                                    const PartStoreMaker& makePart, const FreeSpace& freeSpace,
-                                   const std::function<void(const DownloadProgress&)>& onProgress = {});
+                                   const std::function<void(const DownloadProgress&)>& onProgress = {},
+                                   const SourceMaker& makeSource = {});

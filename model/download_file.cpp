@@ -28,7 +28,8 @@ int rateLimitSeconds(std::string_view header) {
 }
 
 FileOutcome downloadFile(const HubFile& file, const std::string& url, HttpSource& source, PartStore& part,
-                         const std::function<void(std::uint64_t)>& onProgress) {
+                         const std::function<void(std::uint64_t)>& onProgress, std::optional<LaneOf> lane) {
+    const std::uint64_t offset = lane ? lane->offset : 0;
     int idleAttempts = 0;     // attempts since the last byte arrived
     int waits = 0;            // rate limits waited out
     bool retriedCheck = false;  // a file that failed its check is fetched once more
@@ -58,8 +59,14 @@ FileOutcome downloadFile(const HubFile& file, const std::string& url, HttpSource
         HttpReply reply;
         bool writeFailed = false;
         bool restarted = false;
+        bool rangesIgnored = false;
+        bool full = false;  // all the bytes asked for are there; the rest of a body is a later lane's
         const std::uint64_t before = have;
         const auto wanted = [&](const HttpReply& answer) {
+            if (answer.status == 200 && offset > 0) {  // the whole file, not the stretch
+                rangesIgnored = true;
+                return false;
+            }
             if (answer.status == 200 && have > 0) {
                 // The range was not honoured: the body starts from zero again.
                 fetchedTwice += have;
@@ -67,24 +74,29 @@ FileOutcome downloadFile(const HubFile& file, const std::string& url, HttpSource
                 if (!part.clear()) writeFailed = true;
                 return !writeFailed;
             }
-            if (answer.status == 206 && answer.rangeStart != have) {
+            if (answer.status == 206 && answer.rangeStart != offset + have) {
                 restarted = true;
                 return false;
             }
             return answer.status == 200 || answer.status == 206;
         };
         const auto piece = [&](std::string_view bytes) {
-            if (!part.append(bytes)) {
+            const std::uint64_t room = file.size - std::min(file.size, part.size());
+            full = bytes.size() >= room;
+            if (!part.append(bytes.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(room, bytes.size()))))) {
                 writeFailed = true;
                 return false;
             }
             if (onProgress) onProgress(part.size());
-            return true;
+            return !full;
         };
-        const BodyEnd end = source.get(url, have, reply, wanted, piece);
+        // A lane asks for its own stretch only: the next lane's bytes are not sent twice.
+        const ByteRange range(offset + have, lane ? offset + file.size : 0);
+        const BodyEnd end = source.get(url, range, reply, wanted, piece);
         lastStatus = reply.status;
         if (writeFailed) return ended(FileResult::CannotWrite, lastStatus, file.name, fetchedTwice);
-        if (end == BodyEnd::Stopped) return ended(FileResult::Stopped, lastStatus, file.name, fetchedTwice);
+        if (rangesIgnored) return ended(FileResult::RangesIgnored, 200, file.name + ": ranges not honoured", fetchedTwice);
+        if (end == BodyEnd::Stopped && !full) return ended(FileResult::Stopped, lastStatus, file.name, fetchedTwice);
         const std::uint64_t now = part.size();
         if (now > before || (restarted && now > 0)) idleAttempts = 0;
         else ++idleAttempts;
@@ -92,7 +104,7 @@ FileOutcome downloadFile(const HubFile& file, const std::string& url, HttpSource
         switch (reply.status) {
         case 200:
         case 206:
-            if (reply.status == 206 && reply.rangeStart != before && !part.clear())
+            if (reply.status == 206 && reply.rangeStart != offset + before && !part.clear())
                 return ended(FileResult::CannotWrite, lastStatus, file.name, fetchedTwice);
             continue;  // complete, cut or restarted: the top of the loop sees how much is there
         case 416:      // nothing left after the range asked: the check decides

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr DWORD kReadPiece = 256 * 1024;
+constexpr DWORD kReadPiece = 128 * 1024;
 constexpr int kStallMilliseconds = 20'000;
 
 // A header's value as text ("" when absent): sizes past 4 GB do not fit
@@ -54,7 +54,7 @@ bool WinHttpSource::wait(int seconds) {
     return !stopped();
 }
 
-BodyEnd WinHttpSource::get(const std::string& url, std::uint64_t from, HttpReply& reply,
+BodyEnd WinHttpSource::get(const std::string& url, ByteRange range, HttpReply& reply,
                            const std::function<bool(const HttpReply&)>& wanted,
                            const std::function<bool(std::string_view)>& piece) {
     reply = {};
@@ -80,7 +80,11 @@ BodyEnd WinHttpSource::get(const std::string& url, std::uint64_t from, HttpReply
     DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
     WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof(policy));
     std::wstring headers = L"Accept-Encoding: identity\r\n";
-    if (from > 0) headers += L"Range: bytes=" + std::to_wstring(from) + L"-\r\n";
+    if (range.from > 0 || range.to > 0) {
+        headers += L"Range: bytes=" + std::to_wstring(range.from) + L"-";
+        if (range.to > 0) headers += std::to_wstring(range.to - 1);
+        headers += L"\r\n";
+    }
     if (!WinHttpSendRequest(request.get(), headers.c_str(), static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
         !WinHttpReceiveResponse(request.get(), nullptr))
         return BodyEnd::Cut;
@@ -89,8 +93,8 @@ BodyEnd WinHttpSource::get(const std::string& url, std::uint64_t from, HttpReply
     reply.errorCode = header(request.get(), WINHTTP_QUERY_CUSTOM, L"X-Error-Code");
     reply.rateLimit = header(request.get(), WINHTTP_QUERY_CUSTOM, L"RateLimit");
     // "bytes START-END/TOTAL"
-    const std::string range = header(request.get(), WINHTTP_QUERY_CONTENT_RANGE);
-    if (const std::size_t space = range.find(' '); space != std::string::npos) reply.rangeStart = number(range.substr(space + 1));
+    const std::string contentRange = header(request.get(), WINHTTP_QUERY_CONTENT_RANGE);
+    if (const std::size_t space = contentRange.find(' '); space != std::string::npos) reply.rangeStart = number(contentRange.substr(space + 1));
     if (!wanted(reply)) return BodyEnd::Complete;
 
     const std::string length = header(request.get(), WINHTTP_QUERY_CONTENT_LENGTH);
@@ -124,39 +128,58 @@ std::uint64_t WindowsPartFile::size() {
 }
 
 bool WindowsPartFile::append(std::string_view bytes) {
-    if (!open()) return false;
+    if (!open() || (digestWanted && !running && !startHash())) return false;
     LARGE_INTEGER end{};
     if (!SetFilePointerEx(file.get(), end, nullptr, FILE_END)) return false;
     DWORD written = 0;
-    return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
+    if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size())
+        return false;
+    return !running || BCryptHashData(running.get(), reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
+                                      static_cast<ULONG>(bytes.size()), 0) == 0;
 }
 
 bool WindowsPartFile::clear() {
     if (!open()) return false;
+    running.reset();
     LARGE_INTEGER start{};
     return SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) && SetEndOfFile(file.get());
 }
 
-std::string WindowsPartFile::sha256() {
-    BCRYPT_ALG_HANDLE rawAlgorithm = nullptr;
-    if (BCryptOpenAlgorithmProvider(&rawAlgorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0) return {};
-    const UniqueAlgorithm algorithm(rawAlgorithm);
-    BCRYPT_HASH_HANDLE rawHash = nullptr;
-    if (BCryptCreateHash(algorithm.get(), &rawHash, nullptr, 0, nullptr, 0, 0) != 0) return {};
-    const UniqueHash hash(rawHash);
+bool WindowsPartFile::startHash() {
+    if (!algorithm) {
+        BCRYPT_ALG_HANDLE raw = nullptr;
+        if (BCryptOpenAlgorithmProvider(&raw, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0) return false;
+        algorithm.reset(raw);
+    }
+    BCRYPT_HASH_HANDLE raw = nullptr;
+    if (BCryptCreateHash(algorithm.get(), &raw, nullptr, 0, nullptr, 0, 0) != 0) return false;
+    UniqueHash hash(raw);
     const UniqueHandle reader = ownHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!reader) return {};
-    std::vector<unsigned char> buffer(1 << 20);
-    while (true) {
-        DWORD read = 0;
-        if (!ReadFile(reader.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) return {};
-        if (read == 0) break;
-        if (BCryptHashData(hash.get(), buffer.data(), read, 0) != 0) return {};
+    if (reader) {
+        std::vector<unsigned char> buffer(1 << 20);
+        while (true) {
+            DWORD read = 0;
+            if (!ReadFile(reader.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) return false;
+            if (read == 0) break;
+            if (BCryptHashData(hash.get(), buffer.data(), read, 0) != 0) return false;
+        }
+    } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return false;
     }
+    running = std::move(hash);
+    return true;
+}
+
+std::string WindowsPartFile::sha256() {
+    if (!running && !startHash()) return {};
+    // The running hash goes on; a copy of it is finished.
+    BCRYPT_HASH_HANDLE raw = nullptr;
+    if (BCryptDuplicateHash(running.get(), &raw, nullptr, 0, 0) != 0) return {};
+    const UniqueHash copy(raw);
     unsigned char digest[32];
-    if (BCryptFinishHash(hash.get(), digest, sizeof(digest), 0) != 0) return {};
+    if (BCryptFinishHash(copy.get(), digest, sizeof(digest), 0) != 0) return {};
     static constexpr char kHex[] = "0123456789abcdef";
     std::string text;
     for (const unsigned char byte : digest) {

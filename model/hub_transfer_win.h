@@ -19,7 +19,7 @@ class WinHttpSource : public HttpSource {
 public:
     // `stopped` is asked between reads and while waiting (any thread may make it true).
     explicit WinHttpSource(std::function<bool()> stopped);
-    BodyEnd get(const std::string& url, std::uint64_t from, HttpReply& reply,
+    BodyEnd get(const std::string& url, ByteRange range, HttpReply& reply,
                 const std::function<bool(const HttpReply&)>& wanted,
                 const std::function<bool(std::string_view)>& piece) override;
     bool wait(int seconds) override;
@@ -30,7 +30,9 @@ private:
 };
 
 // A part file appended to through one open handle, kept when the download
-// stops; its sha256 read through BCrypt.
+// stops. Its sha256 (through BCrypt) runs along as bytes are appended, so
+// the check of a large file costs no second reading of it; a file an
+// earlier run left is read once, at the first append or check.
 class WindowsPartFile : public PartStore {
 public:
     explicit WindowsPartFile(std::filesystem::path path);
@@ -38,9 +40,14 @@ public:
     bool append(std::string_view bytes) override;
     bool clear() override;
     std::string sha256() override;
+    void skipDigest() override { digestWanted = false; }
 
 private:
     bool open();
+    bool startHash();  // the running hash over what the file holds now
     std::filesystem::path path;
     UniqueHandle file;
+    UniqueAlgorithm algorithm;
+    UniqueHash running;  // null until started, and after a clear
+    bool digestWanted = true;
 };

@@ -4,11 +4,11 @@
 
 FetchOutcome fetchModel(const ModelFetch& fetch, HttpSource& source, const PartStoreMaker& makePart,
                         const FreeSpace& freeSpace, const std::function<bool()>& stopped,
-                        const std::function<void(const FetchProgress&)>& onProgress) {
+                        const std::function<void(const FetchProgress&)>& onProgress, const SourceMaker& makeSource) {
     FetchOutcome outcome;
     outcome.download = downloadCheckpoint(fetch.download, source, makePart, freeSpace, [&](const DownloadProgress& p) {
         if (onProgress) onProgress({false, p.done, p.total});
-    });
+    }, makeSource);
     if (outcome.download.result != DownloadResult::Done) return outcome;
     constexpr std::uint64_t kWhole = 1000;
     outcome.convert = convertCheckpoint(utf8Of(fetch.download.folder), fetch.target, fetch.type, [&](double share) {

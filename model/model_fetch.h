@@ -44,7 +44,9 @@ struct FetchProgress {
     std::uint64_t total = 0;
 };
 
-// `stopped` is asked between tensors of the conversion; the source asks its own.
+// `stopped` is asked between tensors of the conversion; the sources ask
+// their own. With `makeSource`, large files come in lanes.
 FetchOutcome fetchModel(const ModelFetch& fetch, HttpSource& source, const PartStoreMaker& makePart,
                         const FreeSpace& freeSpace, const std::function<bool()>& stopped,
-                        const std::function<void(const FetchProgress&)>& onProgress = {});
+                        const std::function<void(const FetchProgress&)>& onProgress = {},
+                        const SourceMaker& makeSource = {});

@@ -397,14 +397,21 @@ void SettingsWindow::downloadModel() {
         std::function<FetchOutcome(const std::atomic<bool>&)>([this, fetch](const std::atomic<bool>& stop) {
             const auto stopped = [&stop] { return stop.load(); };
             const std::unique_ptr<HttpSource> source = surroundings.hubSource(stopped);
+            // A large file's lanes each have a connection of their own.
+            const SourceMaker lanes = [&](std::function<bool()> alsoStop) {
+                return surroundings.hubSource([&stop, alsoStop] { return stop.load() || alsoStop(); });
+            };
             // A message per thousandth at most, however small the pieces come.
             std::uint64_t lastMille = ~0ull;
-            return fetchModel(fetch, *source, surroundings.partStore, freeSpaceAt, stopped, [&](const FetchProgress& p) {
-                const std::uint64_t mille = p.total > 0 ? p.done * 1000 / p.total : 0;
-                if (mille == lastMille && p.total > 0) return;
-                lastMille = mille;
-                handOver.post([this, p] { onFetchProgress(p); });
-            });
+            return fetchModel(
+                fetch, *source, surroundings.partStore, freeSpaceAt, stopped,
+                [&](const FetchProgress& p) {
+                    const std::uint64_t mille = p.total > 0 ? p.done * 1000 / p.total : 0;
+                    if (mille == lastMille && p.total > 0) return;
+                    lastMille = mille;
+                    handOver.post([this, p] { onFetchProgress(p); });
+                },
+                lanes);
         }),
         std::function<void(const FetchOutcome&)>(
             [this](const FetchOutcome& outcome) { handOver.post([this, outcome] { onDownloadDone(outcome); }); }));

@@ -25,8 +25,9 @@ struct Answer {
 class ScriptedSource : public HttpSource {
 public:
     explicit ScriptedSource(std::vector<Answer> script) : answers(std::move(script)) {}
-    BodyEnd get(const std::string&, std::uint64_t from, HttpReply& reply, const std::function<bool(const HttpReply&)>& wanted,
+    BodyEnd get(const std::string&, ByteRange range, HttpReply& reply, const std::function<bool(const HttpReply&)>& wanted,
                 const std::function<bool(std::string_view)>& piece) override {
+        const std::uint64_t from = range.from;
         froms.push_back(from);
         const Answer answer = next < answers.size() ? answers[next++] : Answer{0};
         reply = {answer.status, answer.errorCode, answer.rateLimit, 0};

@@ -58,22 +58,26 @@ std::string FilePart::sha256() {
     return scriptedDigestOf(std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
-BodyEnd ScriptedHub::get(const std::string& url, std::uint64_t from, HttpReply& reply,
+BodyEnd ScriptedHub::get(const std::string& url, ByteRange range, HttpReply& reply,
                          const std::function<bool(const HttpReply&)>& wanted,
                          const std::function<bool(std::string_view)>& piece) {
-    asked.push_back(url.substr(url.find('/', 8)) + (from ? " from " + std::to_string(from) : ""));
+    std::uint64_t from = range.from;
+    asked.push_back(url.substr(url.find('/', 8)) + (from ? " from " + std::to_string(from) : "") +
+                    (range.to ? " to " + std::to_string(range.to) : ""));
     const auto found = std::find_if(answers.begin(), answers.end(), [&](const auto& a) { return url.ends_with(a.first); });
     if (found == answers.end()) {
         reply = {0, "", "", 0};
         return BodyEnd::Cut;
     }
     const Served& served = found->second;
+    if (ignoresRanges) from = 0;
     reply = {from > 0 && served.status == 200 ? 206 : served.status, served.errorCode, "", from};
     if (!wanted(reply)) return BodyEnd::Complete;
     const bool file = url.find("/resolve/") != std::string::npos;
-    for (std::size_t at = from; at < served.body.size(); at += pieceBytes) {
+    const std::size_t end = range.to && !ignoresRanges ? std::min<std::size_t>(range.to, served.body.size()) : served.body.size();
+    for (std::size_t at = from; at < end; at += pieceBytes) {
         if (stopped && stopped()) return BodyEnd::Stopped;
-        const std::size_t bytes = std::min(pieceBytes, served.body.size() - at);
+        const std::size_t bytes = std::min(pieceBytes, end - at);
         if (file && sent + bytes > stopAfter) return BodyEnd::Stopped;
         if (file) sent += bytes;
         if (!piece(std::string_view(served.body).substr(at, bytes))) return BodyEnd::Stopped;

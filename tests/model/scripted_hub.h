@@ -38,17 +38,18 @@ struct Served {
 
 class ScriptedHub : public HttpSource {
 public:
-    BodyEnd get(const std::string& url, std::uint64_t from, HttpReply& reply,
+    BodyEnd get(const std::string& url, ByteRange range, HttpReply& reply,
                 const std::function<bool(const HttpReply&)>& wanted,
                 const std::function<bool(std::string_view)>& piece) override;
     bool wait(int) override { return !(stopped && stopped()); }
 
     std::vector<std::pair<std::string, Served>> answers;  // the first whose address end matches
-    std::vector<std::string> asked;                       // "/path" or "/path from N"
+    std::vector<std::string> asked;                       // "/path", "/path from N" or "/path from N to M"
     std::size_t pieceBytes = 1;
     std::size_t sent = 0;  // bytes of files
     std::size_t stopAfter = SIZE_MAX;  // then a stop, as the user's would be
     std::function<bool()> stopped;     // asked between pieces, as the real transport does
+    bool ignoresRanges = false;        // a 200 with the whole body, whatever range is asked
 };
 
 // A hub serving these files (their contents as given) and their list, with

@@ -29,6 +29,10 @@ cp -r repos/uz/single repos/uz/gated && touch repos/uz/gated/.gated
 mkdir repos/uz/pickle && cp repos/uz/single/config.json repos/uz/single/vocab.json repos/uz/pickle/ \
   && echo pickle > repos/uz/pickle/pytorch_model.bin
 
+# A file past the size that comes in lanes (not a model: its conversion is refused).
+mkdir repos/uz/large && cp repos/uz/single/config.json repos/uz/single/vocab.json repos/uz/large/ \
+  && head -c 70000000 /dev/urandom > repos/uz/large/model.safetensors
+
 python3 "$here/test-hub.py" repos ports &
 hub_pid=$!
 for _ in $(seq 50); do [ -s ports ] && break; sleep 0.1; done
@@ -46,6 +50,11 @@ downloaded sharded uz/sharded
 check "a cut download resumes, fetching nothing twice" no "$(grep -q 'fetched twice' cut.err && echo yes || echo no)"
 check "the cut file asked again from where it stopped" 1 "$(grep -c '^206 /uz/cut/model.safetensors bytes=' repos/requests.log)"
 check "the rate limit answered once, then waited out" 1 "$(grep -c '^429 /api/models/uz/sharded/' repos/requests.log)"
+
+run "$tool" download uz/large large.bin --hub "$hub" 2>large.err
+check "a large file downloaded, checked, then refused as a model" 2 $?
+check "its lanes: one request each, every byte sent once" "8 70000000" \
+  "$(awk '$1 == "sent" && $2 ~ /^\/uz\/large\/model.safetensors/ {n++; t += $3} END {print n, t}' repos/requests.log)"
 
 run "$tool" download uz/single kept.bin --hub "$hub" --keep-checkpoint 'Папка' --type f16 2>/dev/null
 check "keep-checkpoint exit code" 0 $?

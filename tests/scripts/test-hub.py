@@ -126,35 +126,41 @@ class Storage(Hub):
         if not file or not os.path.isfile(file):
             return self.answer(404)
         size = os.path.getsize(file)
-        start = 0
+        start, end = 0, size  # end: not included
         header = self.headers.get("Range", "")
-        if header.startswith("bytes=") and header.endswith("-"):
-            start = int(header[6:-1])
+        if header.startswith("bytes=") and "-" in header:
+            first, last = header[6:].split("-", 1)
+            start = int(first)
+            if last:
+                end = min(int(last) + 1, size)
         if start >= size and size > 0:
             return self.answer(416, b"", [("Content-Range", "bytes */%d" % size)])
-        status = 206 if start > 0 else 200
+        status = 206 if header else 200
         self.send_response(status)
         if status == 206:
-            self.send_header("Content-Range", "bytes %d-%d/%d" % (start, size - 1, size))
-        self.send_header("Content-Length", str(size - start))
+            self.send_header("Content-Range", "bytes %d-%d/%d" % (start, end - 1, size))
+        self.send_header("Content-Length", str(end - start))
         self.end_headers()
-        send = size - start
+        send = end - start
         with lock:
             halfway = os.path.exists(os.path.join(folder, ".cut-once"))
             anywhere = os.path.exists(os.path.join(folder, ".cut-random"))
             cut = (halfway or anywhere) and file not in cut_done
             cut_done.add(file)
         if cut:
-            send = (size - start) // 2 if halfway else random.randrange(1, size - start)
-        with open(file, "rb") as f:
-            f.seek(start)
-            left = send
-            while left > 0:
-                block = f.read(min(left, 1 << 20))
-                if not block:
-                    break
-                self.wfile.write(block)
-                left -= len(block)
+            send = (end - start) // 2 if halfway else random.randrange(1, end - start)
+        left = send
+        try:
+            with open(file, "rb") as f:
+                f.seek(start)
+                while left > 0:
+                    block = f.read(min(left, 1 << 20))
+                    if not block:
+                        break
+                    self.wfile.write(block)
+                    left -= len(block)
+        except OSError:  # the client closed the connection: what it was sent so far counts
+            self.close_connection = True
         with lock, open(os.path.join(ROOT, "requests.log"), "a") as log:
             log.write("sent %s %d\n" % (self.path, send - left))
         if cut:

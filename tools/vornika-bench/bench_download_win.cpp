@@ -32,6 +32,9 @@ DownloadOutcome fetch(const std::string& hub, const std::string& repo, const fs:
         download, source, [](const fs::path& path) { return std::make_unique<WindowsPartFile>(path); }, {},
         [total](const DownloadProgress& p) {
             if (total != nullptr) *total = p.total;
+        },
+        [&stop](std::function<bool()> alsoStop) -> std::unique_ptr<HttpSource> {
+            return std::make_unique<WinHttpSource>([&stop, alsoStop] { return stop.load() || alsoStop(); });
         });
 }
 
@@ -54,6 +57,21 @@ void benchDownload(const std::string& hub, const std::string& repo, const std::s
         speeds.push_back(static_cast<double>(total) / 1e6 / seconds);
     }
     figure("download_mb_per_s_median", median(speeds), "MB/s");
+    // The transport alone, the bytes thrown away: how much of the time WinHTTP takes.
+    {
+        std::atomic<bool> stop{false};
+        WinHttpSource source([&stop] { return stop.load(); });
+        std::uint64_t bytes = 0;
+        HttpReply reply;
+        const auto start = std::chrono::steady_clock::now();
+        source.get(fileUrl(hub, repo, "main", "model.safetensors"), 0, reply, [](const HttpReply&) { return true; },
+                   [&bytes](std::string_view piece) {
+                       bytes += piece.size();
+                       return true;
+                   });
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        figure("download_transport_mb_per_s", static_cast<double>(bytes) / 1e6 / seconds, "MB/s");
+    }
     // The check alone, on the file just fetched: how much of the time it takes.
     const fs::path weights = folder / "model.safetensors";
     const auto hashStart = std::chrono::steady_clock::now();

@@ -118,9 +118,12 @@ int downloadCommand(const std::vector<std::string>& args) {
 
     WinHttpSource source([] { return interruptRequested(); });
     const ModelFetch fetch{download, positional[1], type, !keep.empty()};
+    const SourceMaker lanes = [](std::function<bool()> alsoStop) -> std::unique_ptr<HttpSource> {
+        return std::make_unique<WinHttpSource>([alsoStop] { return interruptRequested() || alsoStop(); });
+    };
     const FetchOutcome outcome = fetchModel(
         fetch, source, [](const fs::path& path) { return std::make_unique<WindowsPartFile>(path); }, freeSpaceAt,
-        [] { return interruptRequested(); }, progressLine());
+        [] { return interruptRequested(); }, progressLine(), lanes);
     if (stderrIsTerminal()) std::fputc('\n', stderr);
     if (outcome.download.result == DownloadResult::Stopped) {
         std::fputs("stopped: the files fetched so far are kept; the same command resumes\n", stderr);
