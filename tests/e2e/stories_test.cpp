@@ -10,6 +10,7 @@
 
 #include "app/autostart.h"
 #include "diag/encoding.h"
+#include "engine/model_location.h"
 #include "settings/settings_file.h"
 #include "tests/e2e/program_under_test.h"
 #include "tests/insert/target_window.h"
@@ -219,7 +220,7 @@ TEST_F(Stories, TakesThatCannotBeRecognisedSayWhy) {
         ProgramUnderTest program("", ProgramUnderTest::Model::Missing);
         ASSERT_TRUE(program.start());
         dictate(program);
-        EXPECT_TRUE(waitFor([&] { return program.overlayText() == L"Model fayli topilmadi. Ilovani qayta o'rnating."; }, 20s))
+        EXPECT_TRUE(waitFor([&] { return program.overlayText() == kModelMissingText; }, 20s))
             << toUtf8(program.overlayText());
         EXPECT_NE(waitForLog("XATO: Model fayli topilmadi").find("XATO: Model fayli topilmadi"), std::string::npos);
         EXPECT_TRUE(program.quit());

@@ -77,7 +77,7 @@ TEST_F(ServiceTest, MissingModelIsReportedUntilItAppears) {
     TranscriptionService service({[install] { return findModelFileIn(install, L""); }, &clock, 0, &fakeengine::engine()});
     service.submit(std::vector<float>(kRecognitionRate, 0.1f), got.callback());
     ASSERT_TRUE(eventually([&] { return got.count() == 1; }));
-    EXPECT_EQ(got.results[0].error, L"Model fayli topilmadi. Ilovani qayta o'rnating.");
+    EXPECT_EQ(got.results[0].error, kModelMissingText);
     EXPECT_EQ(logCount(L"XATO: model fayli topilmadi"), 1u);
     EXPECT_TRUE(fakeengine::calls().loadPaths.empty());
 
@@ -125,5 +125,5 @@ TEST_F(ServiceTest, DeletingTheLoadedModelMattersOnlyAtTheNextLoad) {
     ASSERT_TRUE(eventually([&] { return !service.modelIsLoaded(); }));
     service.submit(std::vector<float>(kRecognitionRate, 0.1f), got.callback());
     ASSERT_TRUE(eventually([&] { return got.count() == 3; }));
-    EXPECT_EQ(got.results[2].error, L"Model fayli topilmadi. Ilovani qayta o'rnating.");
+    EXPECT_EQ(got.results[2].error, kModelMissingText);
 }

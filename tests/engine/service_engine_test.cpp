@@ -71,7 +71,7 @@ TEST_F(EngineService, NothingRecognisableIsAnEmptyTextNotAnError) {
 
 TEST_F(EngineService, MissingAndCorruptModels) {
     const TranscribeResult missing = transcribe(wide((testmodels::folder() / "absent.bin").string()));
-    EXPECT_EQ(missing.error, L"Model fayli topilmadi. Ilovani qayta o'rnating.");
+    EXPECT_EQ(missing.error, kModelMissingText);
 
     const std::string corrupt = testmodels::writeBytes("corrupt.bin", {'l', 'm', 'g', 'g', 1, 2});
     const TranscribeResult broken = transcribe(wide(corrupt));
