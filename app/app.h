@@ -45,6 +45,7 @@ inline constexpr UINT_PTR kStillWorkingTimer = 1;
 inline constexpr UINT_PTR kTakeClockTimer = 2;
 inline constexpr UINT_PTR kKeyReleaseTimer = 3;  // polls the held hotkey's key
 inline constexpr UINT kKeyReleasePollMilliseconds = 20;
+inline constexpr UINT_PTR kReleaseTailTimer = 4;  // once: the held take's tail has passed
 inline constexpr int HOTKEY_ID = 1;
 inline constexpr int CANCEL_HOTKEY_ID = 2;  // Esc, registered only while a take runs or is recognised
 inline constexpr wchar_t kHiddenWindowClass[] = L"VornikaHiddenWindow";

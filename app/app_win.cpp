@@ -197,6 +197,9 @@ LRESULT App::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             run(cycle::ClockTick{now, front()});
         } else if (wParam == kKeyReleaseTimer && !surroundings.keyIsDown(currentSettings().vk)) {
             run(cycle::HotkeyReleased{now, front()});
+        } else if (wParam == kReleaseTailTimer) {
+            KillTimer(window, wParam);
+            run(cycle::ReleaseTailEnded{front()});
         }
         return 0;
     case WM_HANDED_OVER:
@@ -302,7 +305,8 @@ void App::endRun() {
     run(cycle::RunEnded{});  // a take still recording is thrown away, Esc and the wake request let go
     runEnded = true;
     finishPaste(handle());  // the user's clipboard back now, not after the program has gone
-    for (const UINT_PTR timer : {kStillWorkingTimer, kTakeClockTimer, kKeyReleaseTimer}) KillTimer(handle(), timer);
+    for (const UINT_PTR timer : {kStillWorkingTimer, kTakeClockTimer, kKeyReleaseTimer, kReleaseTailTimer})
+        KillTimer(handle(), timer);
     UnregisterHotKey(handle(), HOTKEY_ID);
     setCancelKey(false);
     WTSUnRegisterSessionNotification(handle());

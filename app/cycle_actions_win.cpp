@@ -103,6 +103,10 @@ std::optional<cycle::Event> App::carryOut(const cycle::Action& action) {
                 timer(kKeyReleaseTimer, a.on, kKeyReleasePollMilliseconds);
                 return {};
             },
+            [&](const ReleaseTail& a) -> Outcome {
+                timer(kReleaseTailTimer, a.ms > 0, static_cast<UINT>(a.ms));
+                return {};
+            },
             [&](const TakeClock& a) -> Outcome {
                 timer(kTakeClockTimer, a.on, 1000);
                 return {};

@@ -32,6 +32,7 @@ Actions DictationCycle::handle(const Event& event) {
     std::visit(Overloaded{
                    [&](const HotkeyPressed& e) { onPress(e, out); },
                    [&](const HotkeyReleased& e) { onRelease(e, out); },
+                   [&](const ReleaseTailEnded& e) { onReleaseTailEnded(e.front, out); },
                    [&](const TrayToggle& e) { onTrayToggle(e.front, out); },
                    [&](const CancelPressed&) { onCancel(out); },
                    [&](const ClockTick& e) { onClock(e, out); },
@@ -94,10 +95,24 @@ void DictationCycle::onPress(const HotkeyPressed& event, Actions& out) {
 void DictationCycle::onRelease(const HotkeyReleased& event, Actions& out) {
     out.push_back(WatchRelease{false});
     if (!isRecording()) return;
-    if (gesture.release(event.at) == GestureAction::StopTake) {
-        out.push_back(Log{L"tugma qo'yib yuborildi: yozish to'xtatildi"});
-        stopTake(TakeStop::User, event.front, out);
+    if (gesture.release(event.at) != GestureAction::StopTake) return;
+    // The last word usually ends after the hand lets go: the take hears it out.
+    if (settings.releaseTailMs > 0) {
+        tailingTake = recordingTake;
+        out.push_back(ReleaseTail{settings.releaseTailMs});
+        return;
     }
+    out.push_back(Log{L"tugma qo'yib yuborildi: yozish to'xtatildi"});
+    stopTake(TakeStop::User, event.front, out);
+}
+
+void DictationCycle::onReleaseTailEnded(WindowRef front, Actions& out) {
+    // A take stopped meanwhile (a press, Esc, the lock) or a new one is not this one's.
+    if (tailingTake == 0 || tailingTake != recordingTake) return;
+    tailingTake = 0;
+    out.push_back(Log{L"tugma qo'yib yuborildi: yozish " + std::to_wstring(settings.releaseTailMs) +
+                      L" ms dan keyin to'xtatildi"});
+    stopTake(TakeStop::User, front, out);
 }
 
 void DictationCycle::onTrayToggle(WindowRef front, Actions& out) {
@@ -170,6 +185,7 @@ void DictationCycle::stopTake(TakeStop why, WindowRef front, Actions& out) {
     if (!isRecording()) return;
     // A locked session's text never goes to a window, whichever is in front.
     stopping = Take{std::exchange(recordingTake, 0), why == TakeStop::Lock ? WindowRef{0} : front, why, false};
+    tailingTake = 0;
     gesture = HotkeyGesture(settings.hotkeyMode);  // a mode saved during the take counts from now
     out.push_back(KeepAwake{false});
     out.push_back(TakeClock{false});

@@ -58,6 +58,7 @@ namespace cycle {
 // user was writing in before the click).
 struct HotkeyPressed { CycleClock::time_point at; WindowRef front = 0; };
 struct HotkeyReleased { CycleClock::time_point at; WindowRef front = 0; };  // while WatchRelease is on
+struct ReleaseTailEnded { WindowRef front = 0; };  // the time a ReleaseTail asked for has passed
 struct TrayToggle { WindowRef front = 0; };
 struct CancelPressed {};
 struct ClockTick { CycleClock::time_point at; WindowRef front = 0; };  // each second of TakeClock
@@ -85,7 +86,7 @@ struct RunEnded {};
 // delivery this way): delivered as the text of a take stopped in front.
 struct TextFromOutside { TranscribeResult result; WindowRef front = 0; };
 
-using Event = std::variant<HotkeyPressed, HotkeyReleased, TrayToggle, CancelPressed, ClockTick, StillWorkingTimerFired,
+using Event = std::variant<HotkeyPressed, HotkeyReleased, ReleaseTailEnded, TrayToggle, CancelPressed, ClockTick, StillWorkingTimerFired,
                            RecorderStarted, RecorderFailed, TakeRecorded, Recognised, InsertDone, ClipboardDone,
                            SessionLocked, SessionUnlocked, MicrophoneLost, Sleeping, ModelChecked, ModelReplaced,
                            SettingsChanged, MenuOpened, HistoryChosen, CopyLastText, RunEnded, TextFromOutside>;
@@ -124,6 +125,8 @@ struct PlayCue { Cue cue; bool operator==(const PlayCue&) const = default; };
 struct KeepAwake { bool on = false; bool operator==(const KeepAwake&) const = default; };
 struct CancelKey { bool on = false; bool operator==(const CancelKey&) const = default; };     // Esc as a hotkey
 struct WatchRelease { bool on = false; bool operator==(const WatchRelease&) const = default; };  // poll the held key
+// ReleaseTailEnded once, this long from now: a held take records on for it.
+struct ReleaseTail { int ms = 0; bool operator==(const ReleaseTail&) const = default; };
 struct TakeClock { bool on = false; bool operator==(const TakeClock&) const = default; };      // ClockTick each second
 struct StartStillWorkingTimer { bool operator==(const StartStillWorkingTimer&) const = default; };
 struct CheckModel { bool replaced = false; bool operator==(const CheckModel&) const = default; };
@@ -135,7 +138,8 @@ struct TakeEnded {
 };
 
 using Action = std::variant<StartRecorder, FeedTake, StopRecorder, DiscardTake, FinishTake, Insert, PutOnClipboard,
-                            Tell, ShowStrip, HideStrip, TrayTip, PlayCue, KeepAwake, CancelKey, WatchRelease, TakeClock,
+                            Tell, ShowStrip, HideStrip, TrayTip, PlayCue, KeepAwake, CancelKey, WatchRelease, ReleaseTail,
+                            TakeClock,
                             StartStillWorkingTimer, CheckModel, Log, TakeEnded>;
 using Actions = std::vector<Action>;
 
@@ -188,6 +192,7 @@ private:
 
     void onPress(const cycle::HotkeyPressed& event, cycle::Actions& out);
     void onRelease(const cycle::HotkeyReleased& event, cycle::Actions& out);
+    void onReleaseTailEnded(WindowRef front, cycle::Actions& out);
     void onTrayToggle(WindowRef front, cycle::Actions& out);
     void onCancel(cycle::Actions& out);
     void onClock(const cycle::ClockTick& event, cycle::Actions& out);
@@ -226,6 +231,7 @@ private:
     std::uint64_t lastTakeId = 0;
     std::uint64_t startingTake = 0;   // StartRecorder asked, its outcome not yet in
     std::uint64_t recordingTake = 0;  // the take recording now; 0: none
+    std::uint64_t tailingTake = 0;    // released, recording on until ReleaseTailEnded; 0: none
     CycleClock::time_point takeStartedAt{};
     std::optional<Take> stopping;     // StopRecorder asked, TakeRecorded not yet in
     // Takes gone to recognition whose text has not come, cancelled ones included.

@@ -13,6 +13,7 @@ constexpr NumberRule kNotZero{.lowest = 1};
 constexpr NumberRule kIdleSeconds{.lowest = kShortestIdleUnloadSeconds};
 // 0 turns recognition in parts off.
 constexpr NumberRule kLiveSeconds{.lowest = 0, .min = kShortestLiveAfterSeconds, .max = kLongestLiveAfterSeconds, .off = 0};
+constexpr NumberRule kReleaseTail{.lowest = 0, .min = 0, .max = kLongestReleaseTailMs};
 
 const SettingField kFields[] = {
     numberField<&Settings::vk>(L"hotkey.vk", kNotZero),
@@ -38,6 +39,7 @@ const SettingField kFields[] = {
     choiceField<&Settings::interfaceLanguage>(L"ui.language", 2),
     textField(L"model.hub", &Settings::modelHub, true),
     flagField<&Settings::keepCheckpoint>(L"model.keepCheckpoint"),
+    numberField<&Settings::releaseTailMs>(L"hotkey.releaseTailMs", kReleaseTail),
 };
 
 std::int64_t defaultNumber(const SettingField& field) { return field.number(Settings{}); }

@@ -47,6 +47,10 @@ inline constexpr wchar_t kDefaultHotkeyKeyName[] = {static_cast<wchar_t>(kDefaul
 // the longest leaves room to find a pause before a part fills the model's
 // 30-second window.
 inline constexpr std::int32_t kDefaultLiveAfterSeconds = 20;
+// A held take goes on this long after the key comes up: the hand lets go
+// before the mouth ends the last word.
+inline constexpr std::int32_t kDefaultReleaseTailMs = 250;
+inline constexpr std::int32_t kLongestReleaseTailMs = 1000;
 inline constexpr std::int32_t kShortestLiveAfterSeconds = 10;
 inline constexpr std::int32_t kLongestLiveAfterSeconds = 25;
 
@@ -69,6 +73,7 @@ struct Settings {
     // How a take is dictated.
     HotkeyMode hotkeyMode = HotkeyMode::Toggle;
     bool cancelKey = true;   // Esc throws the running take or its coming text away
+    std::int32_t releaseTailMs = kDefaultReleaseTailMs;  // hold mode: recording after the release
     bool sounds = false;     // cues when a take really starts, when it ends and on failures
     bool history = true;     // this run's last texts in the tray menu (memory only)
     // Words and names the model should know, separated by commas; one line.

@@ -240,6 +240,7 @@ constexpr ScriptPhrase kPhrases[] = {
     {L"Modellar manzili https:// bilan boshlanishi kerak (\"Umumiy\" sahifasi). Hech narsa yuklab olinmadi."sv, L"Моделлар манзили https:// билан бошланиши керак (\"Умумий\" саҳифаси). Ҳеч нарса юклаб олинмади."sv},
     {L"Model tayyor"sv, L"Модель тайёр"sv},
     {L"Yangi model o'rnatildi: endi diktovka qilish mumkin."sv, L"Янги модель ўрнатилди: энди диктовка қилиш мумкин."sv},
+    {L"Qo'yib yuborilgach yozish davom etadi (ms)"sv, L"Қўйиб юборилгач ёзиш давом этади (мс)"sv},
 };
 
 constexpr std::wstring_view kDeliberate[] = {

@@ -1,8 +1,10 @@
 #include "ui/settings_form.h"
 
 #include "diag/encoding.h"
+#include "diag/text_trim.h"
 #include "model/model_output.h"
 #include "settings/setting_fields.h"
+#include "settings/settings_text.h"
 #include "ui/interface_script.h"
 
 Rect scaledControlRect(const SettingsControl& control, int dpi) {
@@ -119,6 +121,11 @@ Settings withFormValues(Settings copy, const SettingsForm& form) {
         if (const SettingField* field = findSettingField(key)) readFormText(*field, value, copy);
     }
     return copy;
+}
+
+std::int64_t formNumberFromText(const std::wstring& text, std::int64_t otherwise) {
+    const std::optional<std::int32_t> number = parseSigned32(trimBlanks(text));
+    return number ? *number : otherwise;
 }
 
 std::wstring modelImportFailureText(const ConvertOutcome& outcome) {

@@ -52,6 +52,7 @@ inline constexpr int kKnownModelDetailsId = 231;
 inline constexpr int kRepositoryEditId = 232;
 inline constexpr int kDownloadButtonId = 233;
 inline constexpr int kHubEditId = 234;
+inline constexpr int kReleaseTailEditId = 235;
 inline constexpr int kLabelId = -1;
 
 inline constexpr wchar_t kSettingsTitle[] = L"Vornika \u2014 Sozlamalar";
@@ -171,7 +172,7 @@ inline constexpr SettingsPage kDictation = SettingsPage::Dictation, kText = Sett
 // In creation order, which is also the z-order and the tab order. A control
 // that has no text of its own (a combo box, an edit, the hotkey control, a
 // bar) comes right after its label, which screen readers read as its name.
-inline constexpr std::array<SettingsControl, 49> kSettingsControls = {{
+inline constexpr std::array<SettingsControl, 51> kSettingsControls = {{
     {L"SysTabControl32", L"", ControlStyle::PageTabs, kEverywhere, 12, 10, 536, 30, kPageTabsId},
     // Dictation: the hotkey, how it works, Esc, sounds, history, the microphone.
     {L"STATIC", L"Diktovka tugmasi", ControlStyle::Plain, kDictation, 24, 54, 300, 18, kLabelId},
@@ -182,18 +183,21 @@ inline constexpr std::array<SettingsControl, 49> kSettingsControls = {{
      kDefaultHotkeyButtonId},
     {L"STATIC", L"Kamida bitta modifikator (Ctrl, Alt, Shift) kerak.", ControlStyle::Plain, kDictation, 24, 106, 500,
      16, kLabelId},
-    {L"STATIC", L"Tugma qanday ishlaydi", ControlStyle::Plain, kDictation, 24, 132, 300, 18, kLabelId},
-    {L"COMBOBOX", L"", ControlStyle::DropDown, kDictation, 24, 154, 440, 120, kHotkeyModeComboId, L"hotkey.mode",
+    {L"STATIC", L"Tugma qanday ishlaydi", ControlStyle::Plain, kDictation, 24, 130, 300, 18, kLabelId},
+    {L"COMBOBOX", L"", ControlStyle::DropDown, kDictation, 24, 150, 440, 120, kHotkeyModeComboId, L"hotkey.mode",
      kHotkeyModeItems},
-    {L"BUTTON", L"Esc diktovkani bekor qilsin", ControlStyle::CheckBox, kDictation, 24, 186, 500, 22, kCancelKeyBoxId,
+    {L"STATIC", L"Qo'yib yuborilgach yozish davom etadi (ms)", ControlStyle::Plain, kDictation, 24, 183, 350, 18,
+     kLabelId},
+    {L"EDIT", L"", ControlStyle::LineEdit, kDictation, 380, 180, 70, 22, kReleaseTailEditId, L"hotkey.releaseTailMs"},
+    {L"BUTTON", L"Esc diktovkani bekor qilsin", ControlStyle::CheckBox, kDictation, 24, 206, 500, 22, kCancelKeyBoxId,
      L"hotkey.cancel"},
-    {L"BUTTON", L"Ovozli signallar (boshlanish, tugash, xato)", ControlStyle::CheckBox, kDictation, 24, 210, 500, 22,
+    {L"BUTTON", L"Ovozli signallar (boshlanish, tugash, xato)", ControlStyle::CheckBox, kDictation, 24, 230, 500, 22,
      kSoundsBoxId, L"sounds"},
-    {L"BUTTON", L"Oxirgi matnlar tray menyusida (faqat xotirada)", ControlStyle::CheckBox, kDictation, 24, 234, 500, 22,
+    {L"BUTTON", L"Oxirgi matnlar tray menyusida (faqat xotirada)", ControlStyle::CheckBox, kDictation, 24, 254, 500, 22,
      kHistoryBoxId, L"history"},
-    {L"STATIC", L"Mikrofon", ControlStyle::Plain, kDictation, 24, 266, 300, 18, kLabelId},
-    {L"COMBOBOX", L"", ControlStyle::ScrollingDropDown, kDictation, 24, 288, 440, 200, kMicComboId},
-    {L"STATIC", L"", ControlStyle::Plain, kDictation, 24, 318, 512, 52, kMicWarningId},
+    {L"STATIC", L"Mikrofon", ControlStyle::Plain, kDictation, 24, 282, 300, 18, kLabelId},
+    {L"COMBOBOX", L"", ControlStyle::ScrollingDropDown, kDictation, 24, 302, 440, 200, kMicComboId},
+    {L"STATIC", L"", ControlStyle::Plain, kDictation, 24, 330, 512, 44, kMicWarningId},
     // Text: how it is inserted and written, and the user's own words.
     {L"STATIC", L"Matnni kiritish usuli", ControlStyle::Plain, kText, 24, 54, 300, 18, kLabelId},
     {L"COMBOBOX", L"", ControlStyle::DropDown, kText, 24, 76, 440, 120, kModeComboId, L"insertMode", kInsertModeItems},
@@ -251,6 +255,10 @@ inline constexpr std::array<SettingsControl, 49> kSettingsControls = {{
 inline constexpr Size kSettingsClient{560, 424};
 // The page area under the tab strip and above the buttons, at 96 DPI.
 inline constexpr Rect kSettingsPageArea{12, 46, 548, 374};
+
+// The number typed into a field (blanks around it allowed); `otherwise`
+// when the text is no number.
+std::int64_t formNumberFromText(const std::wstring& text, std::int64_t otherwise);
 
 // What the user is told when a picked model was not taken (a stop is not
 // told): the reason in Uzbek, that the model in use stays, and the tool's

@@ -196,6 +196,8 @@ void SettingsWindow::loadControls() {
         if (field == nullptr) continue;
         if (field->kind == SettingKind::Text) {
             SetDlgItemTextW(handle(), entry.id, (settings.*field->text).c_str());
+        } else if (entry.style == ControlStyle::LineEdit) {  // a number typed in
+            SetDlgItemTextW(handle(), entry.id, std::to_wstring(formNumber(*field, settings)).c_str());
         } else if (entry.style == ControlStyle::CheckBox) {
             CheckDlgButton(handle(), entry.id, formNumber(*field, settings) != 0 ? BST_CHECKED : BST_UNCHECKED);
         } else {
@@ -222,6 +224,8 @@ SettingsForm SettingsWindow::readForm() const {
         if (field == nullptr) continue;
         if (field->kind == SettingKind::Text) {
             form.texts[entry.setting] = windowText(control(entry.id));
+        } else if (entry.style == ControlStyle::LineEdit) {
+            form.numbers[entry.setting] = formNumberFromText(windowText(control(entry.id)), formNumber(*field, settings));
         } else if (entry.style == ControlStyle::CheckBox) {
             form.numbers[entry.setting] = IsDlgButtonChecked(handle(), entry.id) == BST_CHECKED ? 1 : 0;
         } else {

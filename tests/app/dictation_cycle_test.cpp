@@ -28,12 +28,13 @@ std::string words(const std::wstring& text) { return toUtf8(text); }
 std::string describe(const Action& action) {
     // In the order of the variant's alternatives; empty: named from its fields below.
     static const char* const plain[] = {"start", "feed", "stop", "discard", "recognise", "", "", "", "", "strip hidden",
-                                        "tip", "cue", "", "esc", "watch", "clock", "timer", "check model", "log", ""};
+                                        "tip", "cue", "", "esc", "watch", "", "clock", "timer", "check model", "log", ""};
     if (*plain[action.index()] != '\0') return plain[action.index()];
     if (const auto* a = std::get_if<Insert>(&action)) return "insert into " + std::to_string(a->window) + ": " + words(a->text);
     if (const auto* a = std::get_if<PutOnClipboard>(&action)) return (a->userCopy ? "copy: " : "clipboard: ") + words(a->text);
     if (const auto* a = std::get_if<ShowStrip>(&action)) return "strip: " + words(a->strip.text);
     if (const auto* a = std::get_if<KeepAwake>(&action)) return a->on ? "awake on" : "awake off";
+    if (const auto* a = std::get_if<ReleaseTail>(&action)) return "tail " + std::to_string(a->ms) + " ms";
     if (const auto* a = std::get_if<TakeEnded>(&action)) {
         static const char* const endings[] = {"inserted", "on clipboard", "cancelled", "nothing"};
         return std::string("ended ") + endings[static_cast<int>(a->ending)];
@@ -288,6 +289,7 @@ TEST(DictationCycle, EveryTakeEndsOnceWhateverTheOrderOfEvents) {
         settings.hotkeyMode = static_cast<HotkeyMode>(random() % 3);
         settings.history = chance(70);
         settings.sounds = chance(50);
+        settings.releaseTailMs = chance(50) ? 0 : kDefaultReleaseTailMs;
         World world(settings);
         world.describing = false;  // the seed and the run reproduce a failure
         for (int step = 0; step < 60 && world.failure.empty(); ++step) {
@@ -299,7 +301,10 @@ TEST(DictationCycle, EveryTakeEndsOnceWhateverTheOrderOfEvents) {
             world.now += std::chrono::seconds(random() % 120);
             switch (random() % 16) {
             case 0: case 1: case 2: world.press(front); break;
-            case 3: world.step(HotkeyReleased{world.now, front}, front); break;
+            case 3:
+                world.step(HotkeyReleased{world.now, front}, front);
+                if (chance(70)) world.step(ReleaseTailEnded{front}, front);
+                break;
             case 4: world.tray(front); break;
             case 5: world.step(CancelPressed{}); break;
             case 6: world.step(ClockTick{world.now, front}, front); break;
@@ -322,5 +327,49 @@ TEST(DictationCycle, EveryTakeEndsOnceWhateverTheOrderOfEvents) {
         while (!world.finished.empty()) world.result(L"kech", L"", kEditor);  // too late: the run has ended
         ASSERT_EQ(world.failure, "") << "run " << run;
         for (const auto& [take, count] : world.endings) ASSERT_EQ(count, 1) << "run " << run << ", take " << take;
+    }
+}
+
+// The held key let go: the take records on for the tail, then stops; a
+// press or Esc meanwhile ends it as they always do, and the tail's end then
+// finds nothing to stop. A tap in the auto mode has no tail to wait for.
+TEST(DictationCycle, AHeldTakeRecordsOnForTheTailAfterTheRelease) {
+    const struct {
+        const char* story;
+        HotkeyMode mode;
+        int tailMs;
+        std::chrono::milliseconds held;
+        std::function<void(World&)> meanwhile;
+        const char* atRelease;  // among the release's actions
+        bool stopsAtTailEnd;
+    } cases[] = {
+        {"hold", HotkeyMode::Hold, 250, 2s, {}, "tail 250 ms", true},
+        {"hold, no tail", HotkeyMode::Hold, 0, 2s, {}, "stop", false},
+        {"auto, held", HotkeyMode::Auto, 400, 2s, {}, "tail 400 ms", true},
+        {"auto, a tap", HotkeyMode::Auto, 250, 100ms, {}, "watch", false},
+        {"pressed again in the tail", HotkeyMode::Hold, 250, 2s, [](World& w) { w.press(kEditor); }, "tail 250 ms", false},
+        {"Esc in the tail", HotkeyMode::Hold, 250, 2s, [](World& w) { w.step(CancelPressed{}); }, "tail 250 ms", false},
+    };
+    for (const auto& c : cases) {
+        Settings settings;
+        settings.hotkeyMode = c.mode;
+        settings.releaseTailMs = c.tailMs;
+        World world(settings);
+        world.press(kEditor);
+        world.now += c.held;
+        const std::size_t pressed = world.seen.size();
+        world.step(HotkeyReleased{world.now, kEditor}, kEditor);
+        EXPECT_NE(std::find(world.seen.begin() + static_cast<std::ptrdiff_t>(pressed), world.seen.end(), c.atRelease),
+                  world.seen.end())
+            << c.story << "\n" << joined(world.seen);
+        if (c.stopsAtTailEnd) EXPECT_TRUE(world.cycle.isRecording()) << c.story << ": it records on in the tail";
+        if (c.meanwhile) c.meanwhile(world);
+        const std::size_t before = world.seen.size();
+        world.step(ReleaseTailEnded{kEditor}, kEditor);
+        const std::vector<std::string> atTailEnd(world.seen.begin() + static_cast<std::ptrdiff_t>(before), world.seen.end());
+        EXPECT_EQ(std::count(atTailEnd.begin(), atTailEnd.end(), "stop"), c.stopsAtTailEnd ? 1 : 0)
+            << c.story << "\n" << joined(world.seen);
+        EXPECT_EQ(world.cycle.isRecording(), c.held < 400ms) << c.story;
+        EXPECT_EQ(world.failure, "") << c.story;
     }
 }

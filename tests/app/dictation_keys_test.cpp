@@ -72,7 +72,7 @@ float peakOf(const std::vector<float>& samples, std::size_t from, std::size_t to
 
 }  // namespace
 
-TEST_F(AppStory, HoldToTalkRecordsWhileTheKeysAreHeldAndTheReleaseStartsRecognition) {
+TEST_F(AppStory, HoldToTalkRecordsWhileTheKeysAreHeldAndTheTailAfterTheReleaseThenRecognises) {
     if (!haveAudioHarness()) GTEST_SKIP() << "needs tests/harness/session.sh --audio --display";
     restartWith([](Settings& s) { s.hotkeyMode = HotkeyMode::Hold; });
     TargetWindow target;
@@ -99,8 +99,10 @@ TEST_F(AppStory, HoldToTalkRecordsWhileTheKeysAreHeldAndTheReleaseStartsRecognit
     std::sort(toRecognising.begin(), toRecognising.end());
     std::printf("[ measure ] release to recognising: median %lld ms (%lld, %lld, %lld)\n", toRecognising[1],
                 toRecognising[0], toRecognising[1], toRecognising[2]);
-    EXPECT_LT(toRecognising[1], 500) << "a loose bound: the figure itself is what counts";
-    EXPECT_NE(programLog().find("tugma qo'yib yuborildi: yozish to'xtatildi"), std::string::npos);
+    // The take records on for the tail after the release, and not much longer.
+    EXPECT_GE(toRecognising[0], kDefaultReleaseTailMs);
+    EXPECT_LT(toRecognising[1], kDefaultReleaseTailMs + 500) << "a loose bound: the figure itself is what counts";
+    EXPECT_NE(programLog().find("tugma qo'yib yuborildi: yozish 250 ms dan keyin to'xtatildi"), std::string::npos);
 
     // A hold shorter than a take's minimum is too short, as a toggled one is.
     ASSERT_TRUE(harnessRequest(L"play-async", "tone-1s"));

@@ -151,7 +151,8 @@ TEST(SettingsText, WrittenFileIsItsFixedLines) {
               "live.afterSeconds=20\n"
               "ui.language=0\n"
               "model.hub=https://huggingface.co\n"
-              "model.keepCheckpoint=0\n");
+              "model.keepCheckpoint=0\n"
+              "hotkey.releaseTailMs=250\n");
 }
 
 TEST(SettingsText, WhatIsWrittenReadsBackEqual) {
@@ -239,6 +240,12 @@ TEST(SettingsText, DictationChoicesAndAVocabularyTypedOverSeveralLines) {
              {L"live.afterSeconds=0", 0}, {L"live.afterSeconds=15", 15}, {L"live.afterSeconds=3", 10},
              {L"live.afterSeconds=60", 25}, {L"live.afterSeconds=-1", 20}, {L"live.afterSeconds=x", 20}}) {
         EXPECT_EQ(parsed(line).liveAfterSeconds, seconds) << toUtf8(line);
+    }
+    // The release tail: 0 (none) to a second.
+    for (const auto& [line, ms] : std::vector<std::pair<const wchar_t*, int>>{
+             {L"hotkey.releaseTailMs=0", 0}, {L"hotkey.releaseTailMs=400", 400}, {L"hotkey.releaseTailMs=5000", 1000},
+             {L"hotkey.releaseTailMs=-3", 250}}) {
+        EXPECT_EQ(parsed(line).releaseTailMs, ms) << toUtf8(line);
     }
     // A value with line breaks (from the multi-line field) must not break the
     // file: it is written as one line and the keys after it survive.

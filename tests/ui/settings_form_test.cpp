@@ -119,7 +119,7 @@ TEST(SettingsPages, IdsTabStopsNamesAndPages) {
         }
     }
     EXPECT_EQ(tabStops, (std::set<int>{201, 203, 204, 205, 206, 207, 209, 211, 213, 214, 215, 216, 217, 219, 220, 221,
-                                       222, 223, 225, 226, 229, 230, 232, 233, 234}));
+                                       222, 223, 225, 226, 229, 230, 232, 233, 234, 235}));
     for (int page = 0; page < kPageCount; ++page) {
         EXPECT_EQ(nextPage(nextPage(page, true), false), page);
         EXPECT_TRUE(std::any_of(kSettingsControls.begin(), kSettingsControls.end(), [&](const SettingsControl& c) {
@@ -295,4 +295,12 @@ TEST(DefaultHotkey, TheButtonTheLabelAndTheControlAgree) {
     EXPECT_EQ(L"Standart (" + hotkeyPrefix(kDefaultHotkeyModifiers) + fresh.label + L")", kDefaultHotkeyButtonText.data());
     EXPECT_EQ(hotkeyControlValue(kDefaultHotkeyVk, kDefaultHotkeyModifiers), 0x0644);
     EXPECT_EQ(fresh.idleUnloadSeconds, 180);
+}
+
+TEST(SettingsForm, ANumberTypedInAFieldOrTheValueBefore) {
+    const struct {
+        const wchar_t* typed;
+        std::int64_t number;
+    } cases[] = {{L"300", 300}, {L" 40 ", 40}, {L"120ms", 120}, {L"", 7}, {L"tez", 7}, {L"99999999999", 7}};
+    for (const auto& c : cases) EXPECT_EQ(formNumberFromText(c.typed, 7), c.number) << toUtf8(c.typed);
 }
