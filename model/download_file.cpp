@@ -62,6 +62,7 @@ FileOutcome downloadFile(const HubFile& file, const std::string& url, HttpSource
         bool rangesIgnored = false;
         bool full = false;  // all the bytes asked for are there; the rest of a body is a later lane's
         const std::uint64_t before = have;
+        std::uint64_t inPart = have;  // counted here: no file system call for each piece
         const auto wanted = [&](const HttpReply& answer) {
             if (answer.status == 200 && offset > 0) {  // the whole file, not the stretch
                 rangesIgnored = true;
@@ -71,6 +72,7 @@ FileOutcome downloadFile(const HubFile& file, const std::string& url, HttpSource
                 // The range was not honoured: the body starts from zero again.
                 fetchedTwice += have;
                 restarted = true;
+                inPart = 0;
                 if (!part.clear()) writeFailed = true;
                 return !writeFailed;
             }
@@ -81,13 +83,15 @@ FileOutcome downloadFile(const HubFile& file, const std::string& url, HttpSource
             return answer.status == 200 || answer.status == 206;
         };
         const auto piece = [&](std::string_view bytes) {
-            const std::uint64_t room = file.size - std::min(file.size, part.size());
+            const std::uint64_t room = file.size - std::min(file.size, inPart);
             full = bytes.size() >= room;
-            if (!part.append(bytes.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(room, bytes.size()))))) {
+            const std::string_view kept = bytes.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(room, bytes.size())));
+            if (!part.append(kept)) {
                 writeFailed = true;
                 return false;
             }
-            if (onProgress) onProgress(part.size());
+            inPart += kept.size();
+            if (onProgress) onProgress(inPart);
             return !full;
         };
         // A lane asks for its own stretch only: the next lane's bytes are not sent twice.
